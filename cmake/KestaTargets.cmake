@@ -1,0 +1,54 @@
+# Helpers that keep one library target per subsystem folder under src/ and one
+# test executable per folder under tests/.
+
+# kesta_library(<folder> [DEPENDS lower layers...])
+# Builds library kesta_<folder> from every .cpp in src/<folder>. Only the
+# listed lower layers may be used, so a wrong dependency fails to link.
+function(kesta_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  set(target kesta_${folder})
+  set(deps)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(APPEND deps kesta_${dep})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_compile_options(${target} PRIVATE ${KESTA_WARNINGS} -Wconversion -Wno-sign-conversion)
+    target_link_libraries(${target} PUBLIC ${deps})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_compile_features(${target} INTERFACE cxx_std_20)
+    target_link_libraries(${target} INTERFACE ${deps})
+  endif()
+endfunction()
+
+# kesta_tests(<folder>)
+# Builds test_<folder> from every .cpp in tests/<folder>, linked with
+# kesta_<folder> and GoogleTest. Tests run from the repository root and get
+# KESTA_REPO_DIR and KESTA_TEST_FIXTURES (tests/fixtures) as definitions.
+function(kesta_tests folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kesta_${folder} ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${KESTA_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    KESTA_REPO_DIR="${KESTA_REPO_DIR}"
+    KESTA_TEST_FIXTURES="${KESTA_REPO_DIR}/tests/fixtures")
+  if(TARGET orbit_prediction)
+    target_compile_definitions(${target} PRIVATE ORBIT_PREDICTION_EXE="$<TARGET_FILE:orbit_prediction>")
+    add_dependencies(${target} orbit_prediction)
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY "${KESTA_REPO_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${folder})
+endfunction()

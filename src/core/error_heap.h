@@ -1,0 +1,80 @@
+#pragma once
+// The error heap: a stack of 4-character routine subnames (the calling chain),
+// one pending error with its catalogue text, a catalogue of numbered error
+// messages extended by user-defined errors, and report/warning printers.
+//
+// Protocol: a routine calls checkIn(subname) on entry and checkOut(subname)
+// on normal completion; on failure it calls raiseError(code, subname) and
+// returns at once without checking out; callers test pending() after every
+// call that can fail and return at once. The report is printed by the next
+// checkIn while an error is pending. The facility never ends the run.
+//
+// Not thread-safe. The program uses one default instance (errorHeap());
+// tests construct their own with an output stream of their choice.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesta {
+
+class ErrorHeap {
+ public:
+  static constexpr int kMaxDepth = 100;
+  static constexpr int kMaxHitId = 999999;
+  static constexpr int kMaxUserErrors = 999;
+  static constexpr std::size_t kTextWidth = 200;
+
+  // All report and warning lines are written to `out`.
+  explicit ErrorHeap(std::ostream& out);
+
+  void checkIn(std::string_view subname);
+  // Returns the new depth (callers ignore it).
+  int checkOut(std::string_view subname);
+  // Records a pending error; prints nothing. `line` 0 and an empty `file`
+  // mean "not given".
+  void raiseError(int code, std::string_view subname, std::optional<int> line = std::nullopt,
+                  std::optional<std::string_view> file = std::nullopt);
+  void addErrorNote(std::string_view text);
+  void printWarning(std::string_view text, std::string_view subname);
+  int recordErrorHit(int id);
+  // Catalogue text of `code` without trailing blanks ("Unknown error." when
+  // neither catalogued nor registered).
+  std::string errorMessage(int code) const;
+  void reportErrors();
+  void addUserError(int code, std::string_view text);
+
+  // Pending error code; greater than 0 means an error is pending.
+  int errorCode() const noexcept { return errorCode_; }
+  bool pending() const noexcept { return errorCode_ > 0; }
+  int depth() const noexcept { return depth_; }
+  // Calling chain as rendered in the report ("EMPTY!" when the heap is empty).
+  std::string callingChain() const;
+  const std::string& errorText() const noexcept { return errorText_; }
+  const std::string& errorNote() const noexcept { return errorNote_; }
+
+ private:
+  std::ostream* out_;
+  std::array<std::array<char, 4>, kMaxDepth> slots_{};
+  int depth_ = 0;
+  int errorCode_ = 0;
+  std::string errorText_;
+  std::string errorNote_;
+  std::string errorFile_;
+  int errorLine_ = 0;
+  std::vector<int> hitCounts_;  // index = id, sized lazily
+  struct UserError {
+    int code;
+    std::string text;
+  };
+  std::vector<UserError> userErrors_;
+};
+
+// The program's default instance, writing to std::cout.
+ErrorHeap& errorHeap();
+
+}  // namespace kesta

@@ -1,0 +1,39 @@
+#pragma once
+// Exceptions that end a run. Library code never calls exit(): it prints its
+// own lines and throws one of these; main() catches them once and returns
+// the carried exit status without printing anything further.
+
+#include <stdexcept>
+#include <string>
+
+namespace kesta {
+
+// The "plain stop": the routine has already printed its message; the process
+// ends with the carried status (0 for a plain stop, non-zero for an error stop).
+class ProgramStop : public std::exception {
+ public:
+  explicit ProgramStop(int exitStatus = 0) : exitStatus_(exitStatus) {}
+  int exitStatus() const noexcept { return exitStatus_; }
+  const char* what() const noexcept override { return "program stop"; }
+
+ private:
+  int exitStatus_;
+};
+
+// A missing or malformed data or input file. The message names the file and
+// what was wrong; main() prints it and exits with a non-zero status.
+class DataFileError : public std::runtime_error {
+ public:
+  DataFileError(const std::string& path, const std::string& problem)
+      : std::runtime_error("Error: data file \"" + path + "\": " + problem),
+        path_(path) {}
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Exit status of main() after a DataFileError.
+inline constexpr int kDataFileErrorExitStatus = 2;
+
+}  // namespace kesta
