@@ -1,0 +1,30 @@
+#pragma once
+// The perturbing force terms summed by the equations of motion. Every term
+// takes the epoch as a fractional UTC MJD (days), the position in km and
+// (where needed) the velocity in km/s in the inertial frame (mean equator and
+// equinox of J2000.0), and returns an inertial acceleration in m/s^2.
+
+#include "core/vec3.h"
+
+namespace kesta {
+
+// Earth gravity field beyond the central term, to degree `order`; tesseral
+// terms when K_tesseral is 1.
+Vec3 aspherical_perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm);
+
+// Solar radiation pressure with the Earth's shadow.
+Vec3 solar_radiation_pressure(double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP);
+
+// Atmospheric drag.
+Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
+                                     double amrDrag, double F107, double Ap);
+
+// Lunar and solar attraction with their solid-Earth tides; a tide switch
+// acts only with its body switch.
+Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_lunarTide,
+                             int K_solor, int K_solarTide);
+
+// Post-Newtonian correction.
+Vec3 relativity_perturbation(const Vec3& rKm, const Vec3& vKmS);
+
+}  // namespace kesta
