@@ -66,8 +66,16 @@ class LeapSeconds(TempFiles):
         self.assertEqual(built.decode(),
                          " 1972 1 1  10\n"
                          " 1972 7 1  11\n"
-                         " 2017 1 1  37\n"
-                         " 201710 1  38\n")
+                         " 2017 1 1  37\n")
+
+    def test_step_that_does_not_fit_the_columns_is_rejected(self):
+        # 3715804800 s = 2017-10-01 (MJD 58027); 3723753600 s = 2018-01-01 (MJD 58119).
+        cases = [("3715804800\t38\n", "2017-10-01"),
+                 ("3723753600\t100\n", "100 s")]
+        for text, message in cases:
+            with self.subTest(message=message), self.assertRaisesRegex(tool.SourceError,
+                                                                       message):
+                tool.build_leap(self.write("leap", text))
 
     def test_step_not_at_midnight_is_rejected(self):
         path = self.write("leap", "2272060801\t10\t# 1 Jan 1972 + 1 s\n")
