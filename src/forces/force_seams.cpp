@@ -4,8 +4,6 @@
 
 namespace kesta {
 
-Vec3 aspherical_perturbation(double, int, int, const Vec3&) { return {0.0, 0.0, 0.0}; }
-
 Vec3 solar_radiation_pressure(double, const Vec3&, double, double) { return {0.0, 0.0, 0.0}; }
 
 Vec3 atmospherical_drag_perturbation(double, const Vec3&, const Vec3&, double, double, double,
