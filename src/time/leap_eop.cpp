@@ -276,6 +276,8 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
       fortran::formatRead(*format, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
     } catch (const fortran::ReadError&) {
       continue;  // headings, unit lines and other lines that are not rows
+    } catch (const fortran::FormatError&) {
+      continue;  // a format whose fields do not suit the seven values reads no row
     }
     appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
   }
