@@ -132,8 +132,9 @@ class GravityField {
   // DataFileError for a missing or defective file); an unknown gravityModel
   // prints two lines once and leaves the field zero for the run.
   Vec3 perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm);
-  // The same with the rotation given: M_inertialToFixed is M such that
-  // r_fixed = M * r_inertial (its transpose maps the acceleration back).
+  // The same with the rotation given (order check and first-call load
+  // included): M_inertialToFixed is M such that r_fixed = M * r_inertial; its
+  // transpose maps the acceleration back.
   Vec3 perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm);
 
   bool loaded() const { return loaded_; }
@@ -142,6 +143,8 @@ class GravityField {
 
  private:
   void load();
+  static void checkOrder(int order);
+  Vec3 evaluate(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm) const;
 
   GravitySettings settings_;
   bool loaded_ = false;
