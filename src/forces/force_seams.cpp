@@ -13,6 +13,4 @@ Vec3 atmospherical_drag_perturbation(double, const Vec3&, const Vec3&, double, d
 
 Vec3 third_body_perturbation(double, const Vec3&, int, int, int, int) { return {0.0, 0.0, 0.0}; }
 
-Vec3 relativity_perturbation(const Vec3&, const Vec3&) { return {0.0, 0.0, 0.0}; }
-
 }  // namespace kesta
