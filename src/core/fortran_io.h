@@ -13,6 +13,7 @@
 //    decimal point has d implied decimals. On writing, a value that does not
 //    fit its field fills it with w asterisks.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <istream>
@@ -63,8 +64,13 @@ void listRead(std::istream& in, std::initializer_list<ReadTarget> targets);
 // before the targets are filled is an EndOfInput error.
 void listRead(std::string_view text, std::initializer_list<ReadTarget> targets);
 
-// Convenience: reads exactly one value of the kind from a text; throws
-// ReadError when the text holds no readable value of that kind.
+// Convenience: reads one value of the kind from a text as a list-directed
+// read of one item does (the first item; anything after its separator is
+// ignored, so "5 6" reads 5 but "5x" fails). Throws ReadError when the text
+// holds no readable value of that kind: an empty or blank text, a null
+// value (",") or a slash, "2.5" or "2.0" as an integer, "abc" as a real, and
+// a real outside the double range ("1e400", which would be infinite).
+// Neither kind accepts "Inf" or "NaN".
 int readInt(std::string_view text);
 double readReal(std::string_view text);
 
@@ -77,19 +83,29 @@ class Format {
   explicit Format(std::string_view text);
   const std::string& text() const noexcept { return text_; }
 
-  enum class Kind { I, F, E, ES, A, X };
+  // Literal is a quoted text of the format ('km' or "km"), written as it
+  // stands; Slash ends the current record.
+  enum class Kind { I, F, E, ES, A, X, Literal, Slash };
   struct Edit {
     Kind kind;
-    int width;     // w (for X: the number of positions)
-    int decimals;  // d (0 where not used)
+    int width;     // w (for X: the number of positions; for A without a
+                   // width: -1, the value's own length)
+    int decimals;  // d; for Iw.m the minimum digit count m (0 where not used)
+    int exponentDigits = 0;  // e of Ew.dEe / ESw.dEe; 0 when not given
+    std::string literal{};   // the text of a Literal edit
   };
   // The format expanded into its edit descriptors, groups and repeat counts
   // unrolled.
   const std::vector<Edit>& edits() const noexcept { return edits_; }
+  // Index in edits() where writing resumes when the format is used up and
+  // values remain: the start of the last top-level group (with its repeat
+  // count), or 0 when the format has no group.
+  std::size_t reversionIndex() const noexcept { return reversionIndex_; }
 
  private:
   std::string text_;
   std::vector<Edit> edits_;
+  std::size_t reversionIndex_ = 0;
 };
 
 // A value written under a format.
@@ -100,14 +116,29 @@ using WriteValue = std::variant<std::int64_t, int, double, std::string_view>;
 // there are more values than data edit descriptors.
 std::string formatWrite(const Format& format, std::initializer_list<WriteValue> values);
 
+// Writes the values under the format into as many records as they need:
+// when the format is used up and values remain, a new record starts and the
+// format resumes at reversionIndex(), as Fortran's format reversion does.
+// A slash also starts a new record. Returns the records without newlines.
+// Throws FormatError as formatWrite does, and when values remain but the
+// format has no data edit descriptor.
+std::vector<std::string> formatWriteRecords(const Format& format,
+                                            std::span<const WriteValue> values);
+
 // Reads the targets from one record under the format. A record shorter than
 // the format reads as if padded with blanks. Throws ReadError naming the
 // field on text that is not a value of its kind.
 void formatRead(const Format& format, std::string_view record,
                 std::initializer_list<ReadTarget> targets);
 
-// Single fields, as the corresponding edit descriptor writes them.
+// Single fields, as the corresponding edit descriptor writes them. A width
+// of 0 (I0, F0.d) writes the minimal width. writeA with a width of 0 or less
+// writes the whole text; a longer text is cut to its leftmost `width`
+// characters, a shorter one right-justified. Throw FormatError on a negative
+// width or decimal count (and for E with 0 decimals).
 std::string writeI(std::int64_t value, int width);
+// Iw.m: at least `minDigits` digits, zero-padded.
+std::string writeI(std::int64_t value, int width, int minDigits);
 std::string writeF(double value, int width, int decimals);
 std::string writeE(double value, int width, int decimals);
 std::string writeES(double value, int width, int decimals);
@@ -116,5 +147,9 @@ std::string writeA(std::string_view text, int width);
 // Appends a field to an existing buffer without allocating when the buffer
 // has capacity (for writers of long files).
 void appendF(std::string& buffer, double value, int width, int decimals);
+void appendE(std::string& buffer, double value, int width, int decimals, int exponentDigits = 0);
+void appendES(std::string& buffer, double value, int width, int decimals,
+              int exponentDigits = 0);
+void appendI(std::string& buffer, std::int64_t value, int width, int minDigits = 0);
 
 }  // namespace kesta::fortran
