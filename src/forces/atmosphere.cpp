@@ -178,8 +178,11 @@ AtmosphereState& defaultAtmosphereState() {
 Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS, const Vec3& sunKm,
                       double Cd, double amrDrag, double F107, double Ap) {
   if (state.atmosphereModel() != 1) {
+    // The value as list-directed output writes a default integer: 12 columns.
+    char value[16];
+    std::snprintf(value, sizeof value, "%12d", state.atmosphereModel());
     state.messages() << " Invalid atmospherical model@subroutine atmospherical_drag_perturbation\n"
-                     << " atmosphereModel = " << fortran::writeI(state.atmosphereModel(), 12) << '\n';
+                     << " atmosphereModel = " << value << '\n';
     return {0.0, 0.0, 0.0};
   }
   const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
