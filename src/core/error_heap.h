@@ -15,12 +15,67 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kesta {
+
+// Catalogue codes raised by the infrastructure and the readers of the
+// command-line path (the full catalogue is errorCatalogue()).
+namespace errc {
+inline constexpr int kTestError = 1;
+inline constexpr int kUnimplemented = 2;
+inline constexpr int kHeapOverflow = 3;
+inline constexpr int kHeapEmptyPop = 4;
+inline constexpr int kHeapTopMismatch = 5;
+inline constexpr int kConfigurationConflict = 6;
+inline constexpr int kMissingArguments = 7;
+inline constexpr int kFileReadFailed = 8;
+inline constexpr int kMemory = 13;
+inline constexpr int kUnexpectedEndOfFile = 15;
+inline constexpr int kInvalidArguments = 16;
+inline constexpr int kFileToOpenMissing = 20;
+inline constexpr int kDivisionByZero = 1001;
+inline constexpr int kNoConvergence = 1002;
+inline constexpr int kInterpolationDimensions = 1007;
+inline constexpr int kInterpolationSameX = 1008;
+inline constexpr int kUnknownTimeSystem = 3001;
+inline constexpr int kEopTableFull = 3002;
+inline constexpr int kLeapTableFull = 3003;
+inline constexpr int kUtcBeforeLeapTable = 3004;
+inline constexpr int kUtcBeyondEopTable = 3005;
+inline constexpr int kUnknownEopModel = 3006;
+inline constexpr int kLeapTableNotInitialized = 3012;
+inline constexpr int kEopLeapNotInitialized = 3016;
+inline constexpr int kNoEopRecords = 4001;
+inline constexpr int kNoLeapRecords = 4002;
+inline constexpr int kCannotOpenFile = 4003;
+inline constexpr int kCannotCloseFile = 4004;
+inline constexpr int kOpenInexistentFile = 4005;
+inline constexpr int kGravityCoefficientsIncomplete = 4006;
+inline constexpr int kFileUnitsFull = 4018;
+inline constexpr int kNoUnitFromBase = 4019;
+inline constexpr int kUnitNotRegistered = 4020;
+inline constexpr int kCannotWriteFile = 4022;
+inline constexpr int kCannotReadFile = 4023;
+inline constexpr int kKeywordNotFound = 4025;
+inline constexpr int kGravityDegreeOrderInvalid = 7001;
+inline constexpr int kGravityDegreeBelowOrder = 7002;
+inline constexpr int kDensityModelNotSet = 7003;
+inline constexpr int kNonPositiveAltitude = 7004;
+}  // namespace errc
+
+// One entry of the error catalogue.
+struct ErrorCatalogueEntry {
+  int code;
+  std::string_view text;
+};
+
+// The whole catalogue in increasing code order.
+std::span<const ErrorCatalogueEntry> errorCatalogue() noexcept;
 
 class ErrorHeap {
  public:
@@ -54,6 +109,8 @@ class ErrorHeap {
   int depth() const noexcept { return depth_; }
   // Calling chain as rendered in the report ("EMPTY!" when the heap is empty).
   std::string callingChain() const;
+  const std::string& errorFile() const noexcept { return errorFile_; }
+  int errorLine() const noexcept { return errorLine_; }
   const std::string& errorText() const noexcept { return errorText_; }
   const std::string& errorNote() const noexcept { return errorNote_; }
 
