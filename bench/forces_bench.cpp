@@ -1,14 +1,21 @@
 // Cost of the third-body, tide, radiation-pressure, relativity and drag
-// terms from given Sun and Moon positions (no ephemeris lookup).
+// terms from given Sun and Moon positions (no ephemeris lookup), and of one
+// whole perturbing acceleration with every switch on and the gravity field
+// to degree and order 50 (which needs the data directory: run from the
+// repository root).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 
+#include "core/constants.h"
 #include "core/vec3.h"
 #include "forces/atmosphere.h"
 #include "forces/force_terms.h"
 #include "forces/radiation_pressure.h"
 #include "forces/third_body.h"
+#include "propagation/equations_of_motion.h"
+#include "propagation/force_settings.h"
 
 namespace {
 
@@ -73,6 +80,35 @@ void BM_Drag(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Drag);
+
+// One perturbingAcceleration with every force term: field 50 x 50 with
+// tesseral terms, radiation pressure, drag, Moon and Sun with tides,
+// relativity. Each call is at a new epoch (1 s later), as the stages of an
+// integration are, so the Sun and the Moon are read from the ephemeris at
+// every call (the one-entry cache still serves drag after radiation pressure).
+void BM_PerturbingAccelerationAllOn(benchmark::State& state) {
+  if (!std::filesystem::exists("KESTA/files/JPLEPH_DE440")) {
+    state.SkipWithError("run from the repository root with KESTA/files present");
+    return;
+  }
+  kesta::ForceSettings settings;
+  settings.assign({1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02);
+  const double mjdStart = 59580.0;  // 2022-01-01, inside the Earth-orientation table
+  long i = 0;
+  for (auto _ : state) {
+    const Vec3 r = positionKm(i);
+    const Vec3 v = velocityKmS(i);
+    using kesta::kEarthRadiiPerKm;
+    using kesta::kVelocityUnitsPerKmS;
+    const kesta::State6 x{r[0] * kEarthRadiiPerKm,     r[1] * kEarthRadiiPerKm,
+                          r[2] * kEarthRadiiPerKm,     v[0] * kVelocityUnitsPerKmS,
+                          v[1] * kVelocityUnitsPerKmS, v[2] * kVelocityUnitsPerKmS};
+    const double mjdUtc = mjdStart + kesta::kDaysPerSecond * static_cast<double>(i);
+    benchmark::DoNotOptimize(kesta::perturbingAcceleration(mjdUtc, x, settings));
+    ++i;
+  }
+}
+BENCHMARK(BM_PerturbingAccelerationAllOn);
 
 }  // namespace
 
