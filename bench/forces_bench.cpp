@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "core/constants.h"
 #include "core/vec3.h"
@@ -14,7 +15,9 @@
 #include "forces/force_terms.h"
 #include "forces/radiation_pressure.h"
 #include "forces/third_body.h"
+#include "core/elements.h"
 #include "propagation/equations_of_motion.h"
+#include "propagation/integrator.h"
 #include "propagation/force_settings.h"
 
 namespace {
@@ -109,6 +112,41 @@ void BM_PerturbingAccelerationAllOn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PerturbingAccelerationAllOn);
+
+// One day of a 400 km circular orbit (i = 51.6 deg) with every force term and
+// the 50 x 50 field, integrated as the program does it: 1440 output
+// intervals of 60 s, each restarting from the previous result. Reports the
+// number of force evaluations (13 per trial step, rejected ones included).
+// The first repetition also loads the data files.
+void BM_OneDay400kmAllOn(benchmark::State& state) {
+  if (!std::filesystem::exists("KESTA/files/JPLEPH_DE440")) {
+    state.SkipWithError("run from the repository root with KESTA/files present");
+    return;
+  }
+  kesta::ForceSettings settings;
+  settings.assign({1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02);
+  long trialSteps = 0;
+  const std::function<void(const kesta::StepRecord&)> count = [&trialSteps](const kesta::StepRecord&) {
+    ++trialSteps;
+  };
+  kesta::IntervalOptions options;
+  options.observer = &count;
+  for (auto _ : state) {
+    trialSteps = 0;
+    kesta::State6 y = kesta::classicalToNonsingular(
+        kesta::elementsToCanonical({6778.1363, 0.0001, 51.6, 30.0, 0.0, 0.0}));
+    kesta::State6 work = y;
+    const double mjdStart = 59580.0;  // 2022-01-01 UTC
+    for (int k = 0; k < 1440; ++k) {
+      kesta::integrateInterval(kesta::IntegrationForm::elements, y,
+                               mjdStart + k * 60.0 * kesta::kDaysPerSecond, 60.0 * kesta::kDaysPerSecond,
+                               work, settings, options);
+    }
+    benchmark::DoNotOptimize(y);
+  }
+  state.counters["evaluations"] = static_cast<double>(13 * trialSteps);
+}
+BENCHMARK(BM_OneDay400kmAllOn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
