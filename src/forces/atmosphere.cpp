@@ -1,0 +1,227 @@
+// Tabulated exponential atmosphere and atmospheric drag.
+#include "forces/atmosphere.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include "core/constants.h"
+#include "core/elements.h"
+#include "forces/force_terms.h"
+#include "forces/planets.h"
+#include "time/epoch.h"
+#include "core/fortran_io.h"
+#include "core/stop.h"
+
+namespace kesta {
+
+namespace {
+
+// Removes trailing blanks, tabs and a carriage return.
+std::string_view trimRight(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+// ---- profile file ----------------------------------------------------------
+
+DensityProfileFile::DensityProfileFile(std::string path) : path_(std::move(path)) {
+  std::ifstream in(path_);
+  if (!in) throw DataFileError(path_, "cannot be opened");
+
+  constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+  std::string line;
+  std::size_t lineNumber = 0;
+  std::size_t blankLine = 0;  // first blank line seen, 0 if none
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string_view text = trimRight(line);
+    if (text.find_first_not_of(" \t") == std::string_view::npos) {
+      if (blankLine == 0) blankLine = lineNumber;
+      continue;
+    }
+    const std::string where = "line " + std::to_string(lineNumber);
+    if (blankLine != 0) {
+      throw DataFileError(path_, "line " + std::to_string(blankLine) + ": blank line between records");
+    }
+    std::string label;
+    DensityRecord record{kUnset, kUnset};
+    const char* field = nullptr;
+    try {
+      fortran::listRead(text, {&label, &record.density, &record.scaleHeightKm});
+    } catch (const fortran::ReadError& error) {
+      field = std::isnan(record.density) ? "density" : "scale height";
+      const bool missing = dynamic_cast<const fortran::EndOfInput*>(&error) != nullptr;
+      throw DataFileError(path_, where + ", field " + field +
+                                     (missing ? ": missing" : ": unreadable (" + std::string(error.what()) + ")"));
+    }
+    if (std::isnan(record.density)) field = "density";
+    else if (std::isnan(record.scaleHeightKm)) field = "scale height";
+    if (field != nullptr) throw DataFileError(path_, where + ", field " + field + ": missing");
+    if (!std::isfinite(record.density) || record.density < 0.0) {
+      throw DataFileError(path_, where + ", field density: not a finite non-negative value");
+    }
+    if (!std::isfinite(record.scaleHeightKm) || record.scaleHeightKm <= 0.0) {
+      throw DataFileError(path_, where + ", field scale height: not a finite positive value");
+    }
+    records_.push_back(record);
+  }
+  if (records_.empty()) throw DataFileError(path_, "holds no density record");
+}
+
+const DensityRecord& DensityProfileFile::recordForLevel(int k) const {
+  const long long number = k <= 3 ? 1 : static_cast<long long>(k) - 2;
+  if (number > static_cast<long long>(records_.size())) {
+    throw DataFileError(path_, "has " + std::to_string(records_.size()) +
+                                   " records; the level of " + std::to_string(10LL * k) +
+                                   " km needs record " + std::to_string(number));
+  }
+  return records_[static_cast<std::size_t>(number - 1)];
+}
+
+// ---- file choice -----------------------------------------------------------
+
+DensityFileChoice chooseDensityFile(double F107, double Ap, std::ostream& messages) {
+  DensityFileChoice choice;
+  if (Ap == 5.0 || Ap == 10.0 || Ap == 15.0) {
+    choice.apTable = static_cast<int>(Ap);
+  } else {
+    messages << " Ap value error, which should be 5, 10 or 15.\n";
+    choice.apTable = 15;
+  }
+  if (F107 < 60.0) {
+    messages << " F10.7 value error, which should be between 60 and 240.\n";
+    choice.f107Table = 70;
+  } else if (F107 >= 240.0) {
+    if (F107 > 240.0) messages << " F10.7 value error, which should be between 60 and 240.\n";
+    choice.f107Table = 230;
+  } else if (F107 >= 60.0) {
+    choice.f107Table = static_cast<int>(std::floor(F107 * 0.05)) * 20 + 10;
+  } else {
+    // NaN: neither below 60 nor at or above 240; treated like an out-of-range value.
+    messages << " F10.7 value error, which should be between 60 and 240.\n";
+    choice.f107Table = 230;
+  }
+  return choice;
+}
+
+std::string densityProfileFileName(int apTable, int f107Table, std::string_view directory) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Ap=%02d_F10.7=%03d.txt", apTable, f107Table);
+  std::string path(directory);
+  path += name;
+  return path;
+}
+
+// ---- density -----------------------------------------------------------------
+
+double atmospheric_density(const Vec3& rEarthRadii, const Vec3& sunEarthRadii, double rRef,
+                           double rho0, double scaleHeight) {
+  const Vec3& r = rEarthRadii;
+  const Vec3& s = sunEarthRadii;
+  // Bulge apex: the Sun direction turned by +30 degrees about z.
+  const double sNorm = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  const double ux = (0.8660254037844387 * s[0] - 0.49999999999999994 * s[1]) / sNorm;
+  const double uy = (0.49999999999999994 * s[0] + 0.8660254037844387 * s[1]) / sNorm;
+  const double uz = s[2] / sNorm;
+  const double rNorm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double cosPsi = (ux * r[0] + uy * r[1] + uz * r[2]) / rNorm;
+  const double sinLat = r[2] / rNorm;
+  // Flattening 1/297; 1.000842459983151 = 1/(1 - 1/1188) puts rPhi at rRef
+  // where sin^2(latitude) = 1/4.
+  const double rPhi = rRef * 1.000842459983151 * (1.0 - 0.003367003367003367 * sinLat * sinLat);
+  const double h = scaleHeight + 0.05 * (rNorm - rRef);
+  return std::exp((rPhi - rNorm) / h) * (1.0 + 0.3 * cosPsi) * rho0;
+}
+
+// ---- run state -----------------------------------------------------------------
+
+AtmosphereState::AtmosphereState(std::string profileDirectory, std::ostream* messages)
+    : profileDirectory_(std::move(profileDirectory)),
+      messages_(messages != nullptr ? messages : &std::cout) {}
+
+void AtmosphereState::load_density_profile(double altitudeKm, double F107, double Ap) {
+  if (profile_.loaded) return;
+  if (altitudeKm > kDensityProfileCeilingKm) {
+    profile_.rho0 = 0.0;
+    profile_.rRef = kEarthRadiiPerKm;
+    profile_.scaleHeight = kEarthRadiiPerKm;
+    profile_.loaded = true;
+    return;
+  }
+  if (!std::isfinite(altitudeKm)) {
+    throw std::domain_error("load_density_profile: the altitude is not a finite number");
+  }
+  const DensityFileChoice choice = chooseDensityFile(F107, Ap, *messages_);
+  const std::string path = densityProfileFileName(choice.apTable, choice.f107Table, profileDirectory_);
+  const int k = static_cast<int>(std::floor(altitudeKm * 0.1));
+  const DensityRecord record = DensityProfileFile(path).recordForLevel(k);
+  profile_.rho0 = record.density * kDensityFileScale;
+  profile_.scaleHeight = record.scaleHeightKm * kEarthRadiiPerKm;
+  profile_.rRef = k * 0.001567856114959475 + 1.0;
+  profile_.loaded = true;
+  profileFile_ = path;
+}
+
+AtmosphereState& defaultAtmosphereState() {
+  static AtmosphereState state;
+  return state;
+}
+
+// ---- drag -----------------------------------------------------------------------
+
+Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS, const Vec3& sunKm,
+                      double Cd, double amrDrag, double F107, double Ap) {
+  if (state.atmosphereModel() != 1) {
+    // The value as list-directed output writes a default integer: 12 columns.
+    char value[16];
+    std::snprintf(value, sizeof value, "%12d", state.atmosphereModel());
+    state.messages() << " Invalid atmospherical model@subroutine atmospherical_drag_perturbation\n"
+                     << " atmosphereModel = " << value << '\n';
+    return {0.0, 0.0, 0.0};
+  }
+  const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
+  const Vec3 v{vKmS[0] * kVelocityUnitsPerKmS, vKmS[1] * kVelocityUnitsPerKmS,
+               vKmS[2] * kVelocityUnitsPerKmS};
+  if (!state.profile().loaded) {
+    const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
+    state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
+  }
+  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm, sunKm[2] * kEarthRadiiPerKm};
+  const DensityProfile& profile = state.profile();
+  const double rho = atmospheric_density(r, s, profile.rRef, profile.rho0, profile.scaleHeight);
+  const Vec3 vRel{v[0] + kAtmosphereRateCanonical * r[1], v[1] - kAtmosphereRateCanonical * r[0], v[2]};
+  const double vRelNorm = std::sqrt(vRel[0] * vRel[0] + vRel[1] * vRel[1] + vRel[2] * vRel[2]);
+  const double t = amrDrag * kDragConstant * Cd * rho * vRelNorm;
+  return {t * vRel[0] * kMS2PerAccelerationUnit, t * vRel[1] * kMS2PerAccelerationUnit,
+          t * vRel[2] * kMS2PerAccelerationUnit};
+}
+
+// The program's term on the program's drag state: the Sun (body 11)
+// relative to the Earth (body 3) from planetsPV at the TT epoch, asked for
+// only when the model needs it, after the profile is loaded.
+Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
+                                     double amrDrag, double F107, double Ap) {
+  AtmosphereState& state = defaultAtmosphereState();
+  State6 pv{};
+  if (state.atmosphereModel() == 1) {
+    // The profile is read before the Sun is asked for.
+    if (!state.profile().loaded) {
+      const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
+      state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
+    }
+    planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+  }
+  return dragAcceleration(state, rKm, vKmS, {pv[0], pv[1], pv[2]}, Cd, amrDrag, F107, Ap);
+}
+
+}  // namespace kesta

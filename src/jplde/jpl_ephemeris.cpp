@@ -1,0 +1,538 @@
+#include "jplde/jpl_ephemeris.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "core/error_heap.h"
+#include "core/fortran_io.h"
+#include "core/stop.h"
+
+namespace kesta {
+
+// The file's doubles and integers are little-endian and are copied as they
+// are; a big-endian host would need byte swaps here.
+static_assert(std::endian::native == std::endian::little,
+              "the ephemeris reader copies little-endian values unchanged");
+
+namespace {
+
+// Byte offsets of the fields of the header record.
+constexpr std::size_t kTitlesOffset = 0;
+constexpr std::size_t kTitleWidth = 84;
+constexpr std::size_t kNamesOffset = 252;
+constexpr std::size_t kNameWidth = 6;
+constexpr std::size_t kSpanOffset = 2652;
+constexpr std::size_t kNConstOffset = 2676;
+constexpr std::size_t kAuOffset = 2680;
+constexpr std::size_t kEmratOffset = 2688;
+constexpr std::size_t kPointersOffset = 2696;
+constexpr std::size_t kDeNumberOffset = 2840;
+constexpr std::size_t kLibrationOffset = 2844;
+constexpr std::size_t kMoreNamesOffset = 2856;
+
+constexpr int kSunIndex = 10;       // pointers[] index of the Sun
+constexpr int kNutationIndex = 11;  // pointers[] index of the nutations
+
+// Number of components of the bodies of pointers[] and of the librations.
+constexpr int kBodyComponents = 3;
+constexpr int kNutationComponents = 2;
+constexpr int kLibrationComponents = 3;
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// Error codes of the settings checks.
+constexpr int kErrNameTooLong = 4010;
+constexpr int kErrFileMissing = 4011;
+constexpr int kErrBadRecordLength = 4012;
+constexpr int kErrBadKsize = 4013;
+constexpr int kErrBadFsizer = 4014;
+constexpr int kErrNoSize = 4015;
+constexpr int kErrKsizeMissing = 4016;
+constexpr int kErrNotInitialised = 4017;
+constexpr int kErrUnsupportedDe = 4021;
+
+template <typename T>
+T readValue(const unsigned char* bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes + offset, sizeof(T));
+  return value;
+}
+
+std::string trimmedText(const unsigned char* bytes, std::size_t offset, std::size_t width) {
+  std::string text(reinterpret_cast<const char*>(bytes + offset), width);
+  const auto last = text.find_last_not_of(" \0", std::string::npos, 2);
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+const char* bodyLabel(int index) {
+  static constexpr const char* kLabels[13] = {
+      "Mercury", "Venus", "Earth-Moon barycentre", "Mars", "Jupiter", "Saturn", "Uranus",
+      "Neptune", "Pluto", "Moon", "Sun", "nutations", "librations"};
+  return kLabels[index];
+}
+
+// Checks one pointer triple against the record size; `components` is the
+// number of components of the body.
+void checkPointer(const std::string& path, const DEPointer& p, int components, int index) {
+  const std::string who = std::string("pointer of the ") + bodyLabel(index) + ": ";
+  if (p.coefficients < 0) {
+    throw DataFileError(path, who + "negative number of coefficients " + std::to_string(p.coefficients));
+  }
+  if (p.coefficients == 0) return;  // body not on the file
+  if (p.coefficients > JplEphemeris::kMaxCoefficients) {
+    throw DataFileError(path, who + std::to_string(p.coefficients) +
+                                  " coefficients per component, more than 18");
+  }
+  if (p.subintervals < 1) {
+    throw DataFileError(path, who + "number of sub-intervals " + std::to_string(p.subintervals) +
+                                  " is not positive");
+  }
+  // The first two doubles of a data record are its dates.
+  if (p.first < 3) {
+    throw DataFileError(path, who + "first coefficient index " + std::to_string(p.first) +
+                                  " points before the coefficients (at least 3)");
+  }
+  const long long last = static_cast<long long>(p.first) - 1 +
+                         static_cast<long long>(p.coefficients) * components * p.subintervals;
+  if (last > JplEphemeris::kRecordDoubles) {
+    throw DataFileError(path, who + "coefficients reach double " + std::to_string(last) +
+                                  ", past the 1018 of a record");
+  }
+}
+
+}  // namespace
+
+SplitDate splitJD(double x) noexcept {
+  double whole = std::trunc(x);
+  double fraction = x - whole;
+  if (x < 0.0 && fraction != 0.0) {
+    whole -= 1.0;
+    fraction += 1.0;
+  }
+  return {whole, fraction};
+}
+
+void JplEphemeris::FileCloser::operator()(std::FILE* f) const noexcept { std::fclose(f); }
+
+JplEphemeris::JplEphemeris(std::string path, std::ostream& messages)
+    : path_(std::move(path)), messages_(&messages) {}
+
+JplEphemeris::~JplEphemeris() = default;
+
+void JplEphemeris::open() {
+  if (file_) return;
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path_.c_str(), "rb"));
+  if (!f) throw DataFileError(path_, "cannot be opened for reading");
+  file_ = std::move(f);
+  try {
+    readHeader();
+  } catch (...) {
+    file_.reset();
+    throw;
+  }
+  lastRecord_ = 0;
+}
+
+const DEHeader& JplEphemeris::header() {
+  open();
+  return header_;
+}
+
+// Reads and checks records 1 and 2; file_ is open.
+void JplEphemeris::readHeader() {
+  std::error_code ec;
+  const auto fileBytes = std::filesystem::file_size(path_, ec);
+  if (ec) throw DataFileError(path_, "size cannot be determined: " + ec.message());
+  if (fileBytes < 2u * kRecordBytes) {
+    throw DataFileError(path_, "file of " + std::to_string(fileBytes) +
+                                   " bytes is shorter than its header and constant records (16288 bytes)");
+  }
+
+  std::array<unsigned char, kRecordBytes> bytes{};
+  if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    throw DataFileError(path_, "header record cannot be read");
+  }
+  DEHeader h;
+  for (std::size_t i = 0; i < 3; ++i) {
+    h.titles[i] = trimmedText(bytes.data(), kTitlesOffset + i * kTitleWidth, kTitleWidth);
+  }
+  for (std::size_t i = 0; i < 3; ++i) h.span[i] = readValue<double>(bytes.data(), kSpanOffset + 8 * i);
+  h.nConst = readValue<std::int32_t>(bytes.data(), kNConstOffset);
+  h.au = readValue<double>(bytes.data(), kAuOffset);
+  h.emrat = readValue<double>(bytes.data(), kEmratOffset);
+  for (std::size_t i = 0; i < h.pointers.size(); ++i) {
+    const std::size_t at = kPointersOffset + 12 * i;
+    h.pointers[i] = {readValue<std::int32_t>(bytes.data(), at),
+                     readValue<std::int32_t>(bytes.data(), at + 4),
+                     readValue<std::int32_t>(bytes.data(), at + 8)};
+  }
+  h.deNumber = readValue<std::int32_t>(bytes.data(), kDeNumberOffset);
+  h.librationPointer = {readValue<std::int32_t>(bytes.data(), kLibrationOffset),
+                        readValue<std::int32_t>(bytes.data(), kLibrationOffset + 4),
+                        readValue<std::int32_t>(bytes.data(), kLibrationOffset + 8)};
+
+  // Record 2 holds at most 1018 values, which also bounds the extra names
+  // after the fixed header fields.
+  if (h.nConst < 0 || h.nConst > kRecordDoubles) {
+    throw DataFileError(path_, "number of constants " + std::to_string(h.nConst) +
+                                   " is outside 0..1018");
+  }
+  const int namesInFirstBlock = std::min(h.nConst, DEHeader::kNamesInFirstBlock);
+  h.names.reserve(static_cast<std::size_t>(h.nConst));
+  for (int i = 0; i < namesInFirstBlock; ++i) {
+    h.names.push_back(trimmedText(bytes.data(), kNamesOffset + kNameWidth * i, kNameWidth));
+  }
+  for (int i = DEHeader::kNamesInFirstBlock; i < h.nConst; ++i) {
+    h.names.push_back(trimmedText(
+        bytes.data(), kMoreNamesOffset + kNameWidth * (i - DEHeader::kNamesInFirstBlock), kNameWidth));
+  }
+
+  if (!std::isfinite(h.span[0]) || !std::isfinite(h.span[1]) || !std::isfinite(h.span[2])) {
+    throw DataFileError(path_, "span (start, end, interval) is not finite");
+  }
+  if (!(h.span[2] > 0.0)) {
+    throw DataFileError(path_, "record interval " + std::to_string(h.span[2]) + " days is not positive");
+  }
+  if (!(h.span[1] > h.span[0])) {
+    throw DataFileError(path_, "span end JD is not after span start JD");
+  }
+  if (!std::isfinite(h.au) || !(h.au > 0.0)) {
+    throw DataFileError(path_, "AU in km is not a positive number");
+  }
+  if (!std::isfinite(h.emrat) || !(h.emrat > 0.0)) {
+    throw DataFileError(path_, "Earth/Moon mass ratio is not a positive number");
+  }
+  for (int i = 0; i < 12; ++i) {
+    checkPointer(path_, h.pointers[i], i == kNutationIndex ? kNutationComponents : kBodyComponents, i);
+  }
+  checkPointer(path_, h.librationPointer, kLibrationComponents, 12);
+
+  // Data records needed for every date of the span: a date at the span end
+  // uses the record that ends there.
+  const double intervals = std::ceil((h.span[1] - h.span[0]) / h.span[2]);
+  const double fileRecords = static_cast<double>(fileBytes / kRecordBytes);
+  if (!(intervals + 2.0 <= fileRecords)) {
+    throw DataFileError(path_, "file of " + std::to_string(fileBytes) + " bytes is shorter than its span needs (" +
+                                   std::to_string(intervals) + " data records of 8144 bytes after two header records)");
+  }
+  lastDataRecord_ = static_cast<int>(intervals) + 2;
+
+  const int nValues = std::max(h.nConst, DEHeader::kNamesInFirstBlock);
+  h.values.assign(static_cast<std::size_t>(nValues), 0.0);
+  if (std::fread(h.values.data(), sizeof(double), h.values.size(), file_.get()) != h.values.size()) {
+    throw DataFileError(path_, "constant record cannot be read");
+  }
+  header_ = std::move(h);
+}
+
+void JplEphemeris::readDataRecord(int record, double jd1, double jd2) {
+  const bool inFile = record >= 3 && record <= lastDataRecord_;
+  const long offset = static_cast<long>(record - 1) * kRecordBytes;
+  if (!inFile || std::fseek(file_.get(), offset, SEEK_SET) != 0 ||
+      std::fread(buffer_.data(), sizeof(double), buffer_.size(), file_.get()) != buffer_.size()) {
+    lastRecord_ = 0;
+    *messages_ << fortran::writeF(jd1, 12, 2) << fortran::writeF(jd2, 12, 2)
+               << std::string(80 - 21, ' ') << "ERROR RETURN IN STATE" << '\n';
+    messages_->flush();
+    throw ProgramStop{0};
+  }
+  lastRecord_ = record;
+  ++recordReads_;
+}
+
+void JplEphemeris::stopOutsideSpan(double jd1, double jd2) {
+  *messages_ << " ***  Requested JED," << fortran::writeF(jd1 + jd2, 12, 2) << " not within ephemeris limits,"
+             << fortran::writeF(header_.span[0], 12, 2) << fortran::writeF(header_.span[1], 12, 2) << "  ***"
+             << '\n';
+  messages_->flush();
+  throw ProgramStop{0};
+}
+
+void JplEphemeris::chebyInterp(const DEPointer& pointer, double t, double timeSpan, int m,
+                               int derivativeFlag, double* out) {
+  const int c = pointer.coefficients;
+  const int k = pointer.subintervals;
+  if (c <= 0) {
+    std::fill(out, out + (derivativeFlag == 2 ? 2 * m : m), 0.0);
+    return;
+  }
+  // Sub-interval L (1..k) and local time tau in [-1, 1]. The clamp only
+  // guards normalised times a rounding step outside [0, 1].
+  const double scaled = static_cast<double>(k) * t;
+  const double wholeT = std::trunc(t);
+  const int L = std::clamp(static_cast<int>(std::trunc(scaled - wholeT)) + 1, 1, k);
+  const double tau = 2.0 * (std::fmod(scaled, 1.0) + wholeT) - 1.0;
+
+  if (!chebyValid_ || tau != chebyTau_) {
+    chebyTau_ = tau;
+    chebyValid_ = true;
+    chebyP_[0] = 1.0;
+    chebyP_[1] = tau;
+    chebyPFilled_ = 2;
+    chebyV_[0] = 0.0;
+    chebyV_[1] = 1.0;
+    chebyV_[2] = 4.0 * tau;
+    chebyVFilled_ = 3;
+  }
+  const double twoTau = tau + tau;
+  for (; chebyPFilled_ < c; ++chebyPFilled_) {
+    chebyP_[chebyPFilled_] = twoTau * chebyP_[chebyPFilled_ - 1] - chebyP_[chebyPFilled_ - 2];
+  }
+
+  // coefficient(n, j, L) sits at 1-based p + (n-1) + c(j-1) + c m (L-1).
+  const double* coefficients = buffer_.data() + (pointer.first - 1) + c * m * (L - 1);
+  for (int j = 0; j < m; ++j) {
+    const double* a = coefficients + c * j;
+    double sum = 0.0;
+    for (int n = c - 1; n >= 0; --n) sum += chebyP_[n] * a[n];
+    out[j] = sum;
+  }
+  if (derivativeFlag != 2) return;
+
+  for (; chebyVFilled_ < c; ++chebyVFilled_) {
+    const int n = chebyVFilled_;
+    chebyV_[n] = twoTau * chebyV_[n - 1] + chebyP_[n - 1] + chebyP_[n - 1] - chebyV_[n - 2];
+  }
+  const double rateFactor = static_cast<double>(k + k) / timeSpan;
+  for (int j = 0; j < m; ++j) {
+    const double* a = coefficients + c * j;
+    double sum = 0.0;
+    for (int n = c - 1; n >= 1; --n) sum += chebyV_[n] * a[n];
+    out[m + j] = sum * rateFactor;
+  }
+}
+
+void JplEphemeris::STATE(double jd1, double jd2, const std::array<int, 12>& list,
+                         std::array<StateVector6, 13>& states, std::array<double, 4>& nutation) {
+  open();
+  if (jd1 == 0.0) return;
+
+  // Whole part ending in .5 and fraction in [0, 1), kept apart for precision.
+  const SplitDate ab = splitJD(jd1 - 0.5);
+  const SplitDate cd = splitJD(jd2);
+  double whole = ab.whole + cd.whole + 0.5;
+  const SplitDate ef = splitJD(ab.fraction + cd.fraction);
+  whole += ef.whole;
+  const double fraction = ef.fraction;
+  const double date = whole + fraction;
+
+  const double start = header_.span[0];
+  const double interval = header_.span[2];
+  const double perInterval = 1.0 / interval;
+  if (!(date >= start && date <= header_.span[1])) stopOutsideSpan(jd1, jd2);
+
+  int record = static_cast<int>(std::trunc((whole - start) * perInterval)) + 3;
+  if (whole == header_.span[1]) --record;  // the last instant uses the last record
+  const double t = (date - (static_cast<double>(record - 3) * interval + start)) * perInterval;
+  if (record != lastRecord_) readDataRecord(record, jd1, jd2);
+
+  const double timeSpan = useKm_ ? interval * kSecondsPerDay : interval;
+  const double lengthFactor = useKm_ ? 1.0 : 1.0 / header_.au;
+
+  chebyInterp(header_.pointers[kSunIndex], t, timeSpan, kBodyComponents, 2, sunState_.data());
+  for (double& x : sunState_) x *= lengthFactor;
+
+  for (int i = 0; i < 10; ++i) {
+    if (list[i] == 0) continue;
+    StateVector6& s = states[i];
+    chebyInterp(header_.pointers[i], t, timeSpan, kBodyComponents, list[i], s.data());
+    if (list[i] != 2) std::fill(s.begin() + 3, s.end(), 0.0);
+    for (double& x : s) x *= lengthFactor;
+    // Planets become heliocentric; the Moon is geocentric on the file.
+    if (i < 9 && !barycentric_) {
+      for (int j = 0; j < 6; ++j) s[j] -= sunState_[j];
+    }
+  }
+
+  if (list[10] > 0 && header_.pointers[kNutationIndex].hasCoefficients()) {
+    chebyInterp(header_.pointers[kNutationIndex], t, timeSpan, kNutationComponents, list[10],
+                nutation.data());
+    if (list[10] != 2) std::fill(nutation.begin() + 2, nutation.end(), 0.0);
+  }
+  if (list[11] > 0 && header_.librationPointer.hasCoefficients()) {
+    StateVector6& s = states[10];
+    chebyInterp(header_.librationPointer, t, timeSpan, kLibrationComponents, list[11], s.data());
+    if (list[11] != 2) std::fill(s.begin() + 3, s.end(), 0.0);
+  }
+}
+
+void JplEphemeris::PVDE(double jd, int target, int centre, StateVector6& pv) {
+  PVDE2(jd, 0.0, target, centre, pv);
+}
+
+void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv) {
+  if (target < 1 || target > 15 || centre < 1 || centre > 13) {
+    throw std::invalid_argument("PVDE: target " + std::to_string(target) + " or centre " +
+                                std::to_string(centre) + " is not a body number (target 1..15, centre 1..13)");
+  }
+  open();
+  if (target == centre) return;
+
+  std::array<int, 12> list{};
+  std::array<StateVector6, 13> states{};
+  std::array<double, 4> nutation{};
+
+  if (target == 14) {
+    if (header_.pointers[kNutationIndex].hasCoefficients()) {
+      list[10] = 2;
+      STATE(jd1, jd2, list, states, nutation);
+      pv = {nutation[0], nutation[1], nutation[2], nutation[3], 0.0, 0.0};
+      return;
+    }
+    std::fill(pv.begin(), pv.begin() + 4, 0.0);
+    *messages_ << " *****  NO NUTATIONS ON THE EPHEMERIS FILE  *****" << '\n';
+    messages_->flush();
+    throw ProgramStop{0};
+  }
+  if (target == 15) {
+    pv.fill(0.0);
+    if (header_.librationPointer.hasCoefficients()) {
+      list[11] = 2;
+      STATE(jd1, jd2, list, states, nutation);
+      pv = states[10];
+      return;
+    }
+    *messages_ << " *****  NO LIBRATIONS ON THE EPHEMERIS FILE  *****" << '\n';
+    messages_->flush();
+    throw ProgramStop{0};
+  }
+
+  pv.fill(0.0);
+  for (const int body : {target, centre}) {
+    if (body <= 10) list[body - 1] = 2;
+    if (body == 3) list[9] = 2;
+    if (body == 10) list[2] = 2;
+    if (body == 13) list[2] = 2;
+  }
+
+  // Planets stay barycentric for the duration of this call.
+  struct RestoreBarycentric {
+    JplEphemeris& reader;
+    bool previous;
+    ~RestoreBarycentric() { reader.barycentric_ = previous; }
+  } restore{*this, barycentric_};
+  barycentric_ = true;
+  STATE(jd1, jd2, list, states, nutation);
+
+  // Slot 3 (index 2) holds the Earth-Moon barycentre and slot 10 the
+  // geocentric Moon as on the file.
+  states[10] = sunState_;
+  states[11].fill(0.0);
+  states[12] = states[2];
+  if (target * centre == 30 && target + centre == 13) {
+    // Exactly Earth and Moon: the geocentric Moon straight from the file.
+    states[2].fill(0.0);
+  } else {
+    if (list[2] != 0) {
+      for (int j = 0; j < 6; ++j) states[2][j] -= states[9][j] / (1.0 + header_.emrat);
+    }
+    if (list[9] != 0) {
+      for (int j = 0; j < 6; ++j) states[9][j] += states[2][j];
+    }
+  }
+  for (int j = 0; j < 6; ++j) pv[j] = states[target - 1][j] - states[centre - 1][j];
+}
+
+void JplEphemeris::constDE(std::vector<std::string>& names, std::vector<double>& values,
+                           std::array<double, 3>& span, int& n) {
+  open();
+  n = header_.nConst;
+  span = header_.span;
+  names.assign(header_.names.begin(), header_.names.begin() + n);
+  values.assign(header_.values.begin(), header_.values.begin() + n);
+}
+
+void JplEphemeris::initDE(ErrorHeap& heap, std::string_view fileName, int recordLengthUnit,
+                          std::optional<int> KSIZE, std::optional<int> FSIZER) {
+  static constexpr std::string_view kSub = "inde";
+  heap.checkIn(kSub);
+  if (!KSIZE && !FSIZER) {
+    heap.raiseError(kErrNoSize, kSub);
+    return;
+  }
+  const std::string_view name = trimTrailingBlanks(fileName);
+  if (name.size() > 80) {
+    heap.raiseError(kErrNameTooLong, kSub);
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(std::string(name)), ec)) {
+    heap.raiseError(kErrFileMissing, kSub);
+    return;
+  }
+  if (recordLengthUnit != 1 && recordLengthUnit != 4) {
+    heap.raiseError(kErrBadRecordLength, kSub);
+    return;
+  }
+  if (KSIZE && *KSIZE != 652 && *KSIZE != 1456 && *KSIZE != 2036) {
+    heap.raiseError(kErrBadKsize, kSub);
+    return;
+  }
+  const int fsizer = FSIZER.value_or(3);
+  if (fsizer < 1 || fsizer > 3) {
+    heap.raiseError(kErrBadFsizer, kSub);
+    return;
+  }
+  if (fsizer == 3 && !KSIZE) {
+    heap.raiseError(kErrKsizeMissing, kSub);
+    return;
+  }
+  initialised_ = true;
+  heap.checkOut(kSub);
+}
+
+void JplEphemeris::SetDE2(ErrorHeap& heap, std::string_view fileName, int deNumber) {
+  static constexpr std::string_view kSub = "ide2";
+  heap.checkIn(kSub);
+  if (deNumber == 405 || deNumber == 430) {
+    initDE(heap, fileName, 4, 2036, 3);
+  } else if (deNumber == 406) {
+    initDE(heap, fileName, 4, 1456, 3);
+  } else {
+    heap.raiseError(kErrUnsupportedDe, kSub);
+    return;
+  }
+  if (heap.pending()) return;
+  heap.checkOut(kSub);
+}
+
+void JplEphemeris::checkedPVDE(ErrorHeap& heap, double jd, int target, int centre, StateVector6& pv) {
+  static constexpr std::string_view kSub = "epde";
+  heap.checkIn(kSub);
+  if (!initialised_) {
+    heap.raiseError(kErrNotInitialised, kSub);
+    return;
+  }
+  PVDE(jd, target, centre, pv);
+  heap.checkOut(kSub);
+}
+
+JplEphemeris& defaultJplEphemeris() {
+  static JplEphemeris reader{"KESTA/files/JPLEPH_DE440", std::cout};
+  return reader;
+}
+
+void PVDE(double jd, int target, int centre, StateVector6& pv) {
+  defaultJplEphemeris().PVDE(jd, target, centre, pv);
+}
+
+void PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv) {
+  defaultJplEphemeris().PVDE2(jd1, jd2, target, centre, pv);
+}
+
+void setDEUnits(bool useKm) { defaultJplEphemeris().setDEUnits(useKm); }
+
+}  // namespace kesta

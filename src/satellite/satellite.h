@@ -1,0 +1,135 @@
+#pragma once
+// The satellite record: identity, initial epoch and state, force-model and
+// propagator settings, and the ephemeris generated from them.
+//
+// All states inside a satellite are in canonical units (Earth radius
+// 6378.1363 km, velocity unit 7.905366149846076 km/s, GM = 1) and radians,
+// in the element kind `eleType` (see core/elements.h).
+//
+// A record is a plain value owned by its creator; not thread-safe.
+
+#include <array>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/elements.h"
+#include "time/epoch.h"
+
+namespace kesta {
+
+inline constexpr std::size_t kSatNameWidth = 100;
+inline constexpr std::size_t kPropagatorWidth = 10;
+
+// Indices of TYPE_SATELLITE::forceSwitches (a switch is on only when it is 1).
+enum ForceSwitch : int {
+  kSwitchTesseral = 0,
+  kSwitchLunar = 1,
+  kSwitchLunarTide = 2,
+  kSwitchSolar = 3,
+  kSwitchSolarTide = 4,
+  kSwitchSrp = 5,
+  kSwitchDrag = 6,
+  kSwitchPostNewton = 7,
+};
+
+// One ephemeris entry: an epoch and a state in the satellite's eleType.
+struct TYPE_EPHEMERIS {
+  TYPE_T epoch;
+  State6 state{};
+};
+
+// Optional arguments of sat_init: an absent one leaves its field as it was.
+// Fill with designated initializers: {.satNumber = 1, .eleType = 3}.
+struct SatInitOptions {
+  std::optional<int> satNumber{};
+  std::optional<std::string_view> name{};
+  std::optional<int> eleType{};
+  std::optional<std::string_view> propagator{};
+  std::optional<double> Cd{};
+  std::optional<double> amrDrag{};
+  std::optional<double> F107{};
+  std::optional<double> Ap{};
+  std::optional<double> reflectivity{};
+  std::optional<double> amrSRP{};
+  std::optional<int> order{};
+  std::optional<std::array<int, 8>> forceSwitches{};
+};
+
+// The satellite record. Operations are virtual, in this table order:
+// 1 sat_init, 2 generateEphemeris, 3 saveEphemeris, 4 loadEphemeris,
+// 5 setEphemeris, 6 getPV, 7 getPVCartesian, 8 printSatellite. Calls on a
+// satellite go through them, so a derived type that overrides one (for
+// example getPV) changes every caller, getPVCartesian included.
+//
+// Slots 2 to 7 are defined with the ephemeris generation and the ephemeris
+// file (ephemeris_generation.cpp, ephemeris_file.cpp).
+class TYPE_SATELLITE {
+ public:
+  int satNumber = 0;
+  std::string satName = std::string(kSatNameWidth, ' ');  // blank-padded, 100 characters
+  TYPE_T initialEpoch;
+  State6 initialState{};
+  double Cd = 2.2;
+  double amrDrag = 0.02;  // area-to-mass ratio for drag, command-line units
+  double F107 = 130.0;
+  double Ap = 15.0;
+  double reflectivity = 0.0;
+  double amrSRP = 0.02;  // area-to-mass ratio for radiation pressure, command-line units
+  int order = 2;
+  // K_tesseral, K_lunar, K_lunarTide, K_solor, K_solarTide, K_SRP, K_drag, K_PN.
+  std::array<int, 8> forceSwitches{};
+  int eleType = 3;
+  // The owned ephemeris; absent until generated, loaded or set. Entry i
+  // (1-based) is (*ephemeris)[i - 1].
+  std::optional<std::vector<TYPE_EPHEMERIS>> ephemeris;
+  int nEph_ = 0;
+  std::string propagator = "numerical ";  // blank-padded, 10 characters
+
+  TYPE_SATELLITE() = default;
+  TYPE_SATELLITE(const TYPE_SATELLITE&) = default;
+  TYPE_SATELLITE& operator=(const TYPE_SATELLITE&) = default;
+  virtual ~TYPE_SATELLITE() = default;
+
+  // Slot 1. Stores the present options, copies the epoch, converts the
+  // elements (a in km, e, i, RAAN, argp, M in degrees) to canonical units and
+  // then to the kind eleType (1 stored as they are, 2 Cartesian, 3
+  // non-singular). Any other kind prints " >_< warning@sat_init" and
+  // "unaccepted eleType, eleType = <kind>" and keeps initialState. Always
+  // releases the ephemeris (nEph_ = 0). No element value is checked.
+  virtual void sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
+                        const SatInitOptions& options = {});
+
+  // Slot 2. Fills the ephemeris at every epoch of the grid with the
+  // propagator named by `propagator`.
+  virtual void generateEphemeris(std::span<const TYPE_T> epochGrid);
+
+  // Slot 3. Writes the ephemeris file in layout ephType (1 Keplerian, 2
+  // position/velocity, 3 non-singular) and releases the ephemeris unless
+  // `release` is false.
+  virtual void saveEphemeris(int ephType, std::string_view fileName, bool release = true);
+
+  // Slot 4. Replaces the ephemeris by the Cartesian states of a text file
+  // (eleType becomes 2). The first argument is not used.
+  virtual void loadEphemeris(int unused, std::string_view fileName);
+
+  // Slot 5. Fills eleType and the ephemeris from n rows of 8 numbers:
+  // day, sec, then the six state components.
+  virtual void setEphemeris(int kind, int n, std::span<const std::array<double, 8>> table);
+
+  // Slot 6. State at an epoch in eleType, canonical units, by Lagrange
+  // interpolation of the stored ephemeris.
+  virtual State6 getPV(const TYPE_T& epoch);
+
+  // Slot 7. Cartesian state at an epoch, canonical units (calls getPV).
+  virtual State6 getPVCartesian(const TYPE_T& epoch);
+
+  // Slot 8. Writes the report of the satellite and its dynamic model.
+  virtual void printSatellite(std::ostream& out = std::cout) const;
+};
+
+}  // namespace kesta
