@@ -249,7 +249,7 @@ void appendES(std::string& out, double value, int width, int decimals, int expon
   appendExponential(out, value, width, decimals, exponentDigits, true);
 }
 
-std::string writeI(std::int64_t value, int width) { return writeI(value, width, 0); }
+std::string writeI(std::int64_t value, int width) { return writeI(value, width, 1); }
 
 std::string writeI(std::int64_t value, int width, int minDigits) {
   std::string s;
@@ -797,6 +797,7 @@ class FormatParser {
       if (width > kMaxWidth) fail("width too large");
       edit.width = static_cast<int>(width);
       const bool needsDecimals = kind != Format::Kind::I;
+      if (kind == Format::Kind::I) edit.decimals = 1;  // Iw is Iw.1
       if (pos_ < text_.size() && text_[pos_] == '.') {
         ++pos_;
         const long decimals = number();
@@ -841,7 +842,7 @@ std::string describe(const Format::Edit& edit) {
   switch (edit.kind) {
     case Format::Kind::I:
       return "I" + std::to_string(edit.width) +
-             (edit.decimals > 0 ? "." + std::to_string(edit.decimals) : "");
+             (edit.decimals != 1 ? "." + std::to_string(edit.decimals) : "");
     case Format::Kind::F:
       return "F" + std::to_string(edit.width) + "." + std::to_string(edit.decimals);
     case Format::Kind::E:

@@ -145,6 +145,7 @@ TEST(FortranWrite, IntegerAndTextFields) {
   EXPECT_EQ(writeI(-42, 3), "-42");
   EXPECT_EQ(writeI(-42, 2), "**");
   EXPECT_EQ(writeI(-42, 6, 4), " -0042");
+  EXPECT_EQ(writeI(0, 3), "  0");
   EXPECT_EQ(writeI(0, 3, 0), "   ");  // I3.0 of zero is blank
   EXPECT_EQ(writeI(-42, 0), "-42");
   EXPECT_EQ(writeI(std::numeric_limits<std::int64_t>::min(), 20), "-9223372036854775808");
@@ -225,6 +226,7 @@ TEST(FortranFormattedWrite, LiteralsAndPositionsFollowTheValues) {
   EXPECT_EQ(formatWrite(Format("(I3/I3)"), {1, 2}), "  1\n  2");
   EXPECT_EQ(formatWrite(Format("('it''s',A)"), {"!"}), "it's!");
   EXPECT_EQ(formatWrite(Format("(I6)"), {std::int64_t{-12345}}), "-12345");
+  EXPECT_EQ(formatWrite(Format("(I4,I3.0,I4.3)"), {0, 0, 0}), "   0    000");
 }
 
 TEST(FortranFormattedWrite, ReversionStartsNewRecords) {
