@@ -373,7 +373,9 @@ RealParse parseReal(std::string_view text, int impliedDecimals, double& value) {
     if (k == expText.size()) return RealParse::Invalid;
     for (; k < expText.size(); ++k) {
       if (!isDigit(expText[k])) return RealParse::Invalid;
-      if (exponent < 100000) exponent = exponent * 10 + (expText[k] - '0');
+      exponent = exponent * 10 + (expText[k] - '0');
+      // Far beyond any double, either way (gfortran refuses these too).
+      if (exponent > 99999) return RealParse::OutOfRange;
     }
     if (expNegative) exponent = -exponent;
   }

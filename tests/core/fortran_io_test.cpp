@@ -317,7 +317,7 @@ TEST(FortranFormattedRead, BadFieldsThrowNamingTheField) {
   };
   const Case cases[] = {{"(I4)", "2.5 "},       {"(I2)", " -12"},           {"(I4)", " +  "},
                         {"(F5.1)", "1.2.3"},    {"(I3,F6.2)", "  1   abc"}, {"(F8.1)", "Infinity"},
-                        {"(F8.1)", "     NaN"}, {"(E7.1)", "1.0E999"}};
+                        {"(F8.1)", "     NaN"}, {"(E7.1)", "1.0E999"}, {"(F8.2)", "2-809803"}};
   for (const auto& c : cases) {
     try {
       int i = 0;
