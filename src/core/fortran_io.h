@@ -12,6 +12,16 @@
 //    ignored, an all-blank field reads as 0, and an Fw.d field without a
 //    decimal point has d implied decimals. On writing, a value that does not
 //    fit its field fills it with w asterisks.
+//
+// Conventions follow the gfortran runtime: rounding of the exact binary
+// value to nearest (ties to even); "-" kept on a negative value that rounds
+// to zero ("-0.0"); "Infinity"/"Inf"/"NaN" written for non-finite values;
+// exponents beyond 99 written without the E ("0.1000+101"); a real may carry
+// its exponent with E, D or Q, or with a sign alone ("1.5-3"). Deliberately
+// stricter than gfortran on input: a real beyond the double range ("1e400")
+// and the texts "Inf"/"NaN" are read errors, not infinities; a numeric field
+// holding an exponent but no digits is an error, not 0.
+// Also understood in formats: Iw.m, Ew.dEe, quoted texts and "/" (writing).
 
 #include <cstddef>
 #include <cstdint>
