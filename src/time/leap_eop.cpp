@@ -1,0 +1,441 @@
+// Leap-second and Earth-orientation tables: readers, explicit lists and the
+// lookups syncLeap and syncEOP.
+
+#include "time/leap_eop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/error_heap.h"
+#include "core/file_units.h"
+#include "core/stop.h"
+#include "time/epoch.h"
+
+namespace kesta {
+
+namespace {
+
+// Error codes of the catalogue used here.
+constexpr int kErrorSameNodes = 1008;
+constexpr int kErrorBeforeLeapTable = 3004;
+constexpr int kErrorBeyondEopTable = 3005;
+constexpr int kErrorLeapNotInitialized = 3012;
+constexpr int kErrorNoEopRecords = 4001;
+constexpr int kErrorNoLeapRecords = 4002;
+
+// Lines of the data files are read as texts of this many characters; longer
+// lines are cut.
+constexpr std::size_t kLineWidth = 200;
+
+// Leap-second line: column 1 blank, 2-5 year, 7 month, 9 day, 12-13 TAI - UTC.
+// Blanks inside a field are ignored and an all-blank field reads as 0.
+const fortran::Format& leapLineFormat() {
+  static const fortran::Format format{"(1X,I4,1X,I1,1X,I1,2X,I2)"};
+  return format;
+}
+
+// Reads the next line of `in` as the system's 200-character text: cut at 200
+// characters, without a carriage return left by a CRLF file.
+bool nextLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) {
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  if (line.size() > kLineWidth) {
+    line.resize(kLineWidth);
+  }
+  return true;
+}
+
+bool isBlank(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The format text of a line holding "FORMAT(": from the "(" after FORMAT up
+// to and including the last ")" of the line; blank when there is no ")"
+// after it.
+std::string formatTextOf(std::string_view line, std::size_t formatPos) {
+  const std::size_t open = formatPos + 6;  // the "(" of "FORMAT("
+  const std::size_t close = line.rfind(')');
+  if (close == std::string_view::npos || close < open) {
+    return std::string();
+  }
+  return std::string(line.substr(open, close - open + 1));
+}
+
+}  // namespace
+
+// ---- read-only tables ----
+
+int LeapSecondTable::rowAt(double mjdUtc) const noexcept {
+  const int n = static_cast<int>(rows_.size());
+  if (n == 0 || mjdUtc < rows_[0].mjd) {
+    return -1;
+  }
+  if (mjdUtc >= rows_[n - 1].mjd) {
+    return n - 1;
+  }
+  for (int k = 0; k + 1 < n; ++k) {
+    if (rows_[k].mjd <= mjdUtc && mjdUtc < rows_[k + 1].mjd) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+int EopTable::bracketAt(double mjdUtc) const noexcept {
+  const int n = static_cast<int>(rows_.size());
+  if (n < 2) {
+    return -1;
+  }
+  // The row a daily table predicts; the comparison keeps the cast in range.
+  const double guess = mjdUtc - rows_[0].mjd;
+  if (guess >= 0.0 && guess < static_cast<double>(n - 1)) {
+    const int i = static_cast<int>(guess);
+    if (rows_[i].mjd <= mjdUtc && mjdUtc <= rows_[i + 1].mjd) {
+      return i;
+    }
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    if (rows_[i].mjd <= mjdUtc && mjdUtc <= rows_[i + 1].mjd) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// ---- interpolation ----
+
+std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, double x2, double y2,
+                                        double x) {
+  heap.checkIn("dlin");
+  if (std::fabs(1.0 - x2 / x1) < 1e-10) {
+    heap.raiseError(kErrorSameNodes, "dlin");
+    return std::nullopt;
+  }
+  if (x < std::min(x1, x2) || x > std::max(x1, x2)) {
+    heap.printWarning("Given x to interpolate is not between the nodes. Going to extrapolate.", "dlin");
+  }
+  const double y = (x - x1) * (y2 - y1) / (x2 - x1) + y1;
+  heap.checkOut("dlin");
+  return y;
+}
+
+// ---- run state ----
+
+EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath,
+                                               std::string leapPath)
+    : heap_(&heap), units_(&units), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
+
+EarthOrientationTables& earthOrientationTables() {
+  static EarthOrientationTables tables{errorHeap(), fileUnits()};
+  return tables;
+}
+
+// Opens `name` through the file-unit registry for reading; the stream is
+// null when no unit was granted (an error is then pending, or the file was
+// already connected and the registry only warned).
+std::istream* EarthOrientationTables::openForReading(const std::string& name, int& unit) {
+  const FILE file = units_->newFile(name);
+  unit = file.unit;
+  if (heap_->pending() || unit < 0) {
+    return nullptr;
+  }
+  return &units_->input(unit);
+}
+
+// Reads both default files unless both tables are ready. A failure leaves
+// its error-heap record pending and ends the run through DataFileError
+// naming the file: a run never goes on silently without its tables.
+void EarthOrientationTables::lazyLoad() {
+  if (eopLoaded_ && leapLoaded_) {
+    return;
+  }
+  heap_->checkIn("eint");
+  readEOPFile(eopPath_);
+  if (heap_->pending()) {
+    throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
+  }
+  readLeapFile(leapPath_);
+  if (heap_->pending()) {
+    throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
+  }
+  heap_->checkOut("eint");
+}
+
+bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
+  heap_->checkIn("adls");
+  if (rows.size() < LeapSecondTable::kMaxRows) {
+    rows.push_back(entry);
+  } else if (!leapFullWarned_) {
+    leapFullWarned_ = true;
+    heap_->printWarning("Size of the leap second table exceeds maximum. No more data will be accepted.",
+                        "adls");
+  }
+  heap_->checkOut("adls");
+  return true;
+}
+
+bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
+  heap_->checkIn("adeo");
+  if (rows.size() < EopTable::kMaxRows) {
+    rows.push_back(entry);
+  } else if (!eopFullWarned_) {
+    eopFullWarned_ = true;
+    heap_->printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.", "adeo");
+  }
+  heap_->checkOut("adeo");
+  return true;
+}
+
+void EarthOrientationTables::addLeap(std::int32_t year, std::int32_t month, std::int32_t day,
+                                     std::int32_t taiMinusUtc) {
+  std::vector<LeapEntry> rows = leap_.rows();
+  appendLeap(rows, {year, month, day, taiMinusUtc, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
+  leap_ = LeapSecondTable(std::move(rows));
+}
+
+void EarthOrientationTables::addEOP(double mjd, double x, double y, double ut1MinusUtc) {
+  std::vector<EopEntry> rows = eop_.rows();
+  appendEop(rows, {mjd, x, y, ut1MinusUtc});
+  eop_ = EopTable(std::move(rows));
+}
+
+void EarthOrientationTables::readLeapFile(const std::string& name) {
+  heap_->checkIn("slps");
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
+  if (heap_->pending()) {
+    return;
+  }
+  std::vector<LeapEntry> rows = leap_.rows();
+  std::string line;
+  while (in != nullptr && nextLine(*in, line)) {
+    int year = 0, month = 0, day = 0, step = 0;
+    try {
+      fortran::formatRead(leapLineFormat(), line, {&year, &month, &day, &step});
+    } catch (const fortran::ReadError&) {
+      continue;  // a heading or other line that is not a row
+    }
+    appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
+  }
+  leap_ = LeapSecondTable(std::move(rows));
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
+  if (heap_->pending()) {
+    return;
+  }
+  if (leap_.empty()) {
+    heap_->raiseError(kErrorNoLeapRecords, "slps");
+    return;
+  }
+  leapLoaded_ = true;
+  heap_->checkOut("slps");
+}
+
+void EarthOrientationTables::readEOPFile(const std::string& name) {
+  heap_->checkIn("seop");
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
+  if (heap_->pending()) {
+    return;
+  }
+  std::vector<EopEntry> rows = eop_.rows();
+  // The format in force; empty while no usable FORMAT( line has been seen.
+  std::unique_ptr<fortran::Format> format;
+  std::string line;
+  while (in != nullptr && nextLine(*in, line)) {
+    if (isBlank(line)) {
+      continue;
+    }
+    const std::size_t formatPos = line.find("FORMAT(");
+    if (formatPos != std::string::npos) {
+      eopFormat_ = formatTextOf(line, formatPos);
+      format.reset();
+      if (!eopFormat_.empty()) {
+        try {
+          format = std::make_unique<fortran::Format>(eopFormat_);
+        } catch (const fortran::FormatError&) {
+          // A format that cannot be understood reads no line: the rows
+          // under it are skipped as before the first FORMAT( line.
+        }
+      }
+      continue;
+    }
+    if (!format) {
+      continue;
+    }
+    int unused1 = 0, unused2 = 0, unused3 = 0, mjd = 0;
+    double x = 0.0, y = 0.0, ut1MinusUtc = 0.0;
+    try {
+      fortran::formatRead(*format, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
+    } catch (const fortran::ReadError&) {
+      continue;  // headings, unit lines and other lines that are not rows
+    } catch (const fortran::FormatError&) {
+      continue;  // a format whose fields do not suit the seven values reads no row
+    }
+    appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
+  }
+  eop_ = EopTable(std::move(rows));
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
+  if (heap_->pending()) {
+    return;
+  }
+  if (eop_.empty()) {
+    heap_->raiseError(kErrorNoEopRecords, "seop");
+    return;
+  }
+  eopLoaded_ = true;
+  heap_->checkOut("seop");
+}
+
+void EarthOrientationTables::initEOPLeap(const std::string& eopName, const std::string& leapName,
+                                         std::optional<bool> zeroOutside) {
+  heap_->checkIn("eint");
+  readEOPFile(eopName);
+  if (heap_->pending()) {
+    return;
+  }
+  readLeapFile(leapName);
+  if (heap_->pending()) {
+    return;
+  }
+  if (zeroOutside) {
+    eopZeroOutside_ = *zeroOutside;
+  }
+  heap_->checkOut("eint");
+}
+
+void EarthOrientationTables::setEOPList(std::int32_t n,
+                                        std::optional<std::span<const std::array<double, 4>>> list) {
+  heap_->checkIn("reop");
+  if (n == 0) {
+    if (list) {
+      heap_->printWarning("The explicit EOP list will be ignored regardlessly when n=0.", "reop");
+    }
+    eop_ = EopTable();
+    eopLoaded_ = false;
+  } else if (list) {
+    // Never reads past the list, whatever n says.
+    const std::size_t count = std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, list->size());
+    std::vector<EopEntry> rows = eop_.rows();
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto& r = (*list)[i];
+      appendEop(rows, {r[0], r[1], r[2], r[3]});
+    }
+    eop_ = EopTable(std::move(rows));
+    eopLoaded_ = true;
+  }
+  heap_->checkOut("reop");
+}
+
+void EarthOrientationTables::setLeapList(std::int32_t n,
+                                         std::optional<std::span<const std::array<double, 5>>> list) {
+  heap_->checkIn("rlps");
+  if (n == 0) {
+    if (list) {
+      heap_->printWarning("The explicit Leap list will be ignored regardlessly when n=0.", "rlps");
+    }
+    leap_ = LeapSecondTable();
+    leapLoaded_ = false;
+  } else if (list) {
+    const std::size_t count = std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, list->size());
+    std::vector<LeapEntry> rows = leap_.rows();
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto& r = (*list)[i];
+      // Column 1 is not used; the others are truncated toward zero.
+      const auto year = static_cast<std::int32_t>(r[1]);
+      const auto month = static_cast<std::int32_t>(r[2]);
+      const auto day = static_cast<std::int32_t>(r[3]);
+      const auto step = static_cast<std::int32_t>(r[4]);
+      appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
+    }
+    leap_ = LeapSecondTable(std::move(rows));
+    leapLoaded_ = true;
+  }
+  heap_->checkOut("rlps");
+}
+
+void EarthOrientationTables::zeroPolarMotion() noexcept {
+  values_.xp = 0.0;
+  values_.yp = 0.0;
+  values_.xpRate = 0.0;
+  values_.ypRate = 0.0;
+}
+
+// ---- lookups ----
+
+void EarthOrientationTables::syncLeap(double mjdUtc) {
+  heap_->checkIn("synl");
+  lazyLoad();
+  if (!leapLoaded_ || leap_.empty()) {
+    heap_->raiseError(kErrorLeapNotInitialized, "synl");
+    return;
+  }
+  if (mjdUtc < leap_.rows().front().mjd) {
+    heap_->raiseError(kErrorBeforeLeapTable, "synl");
+    return;
+  }
+  const int k = leap_.rowAt(mjdUtc);
+  if (k >= 0) {  // an unsorted table may have no row in force: keep the last values
+    taiMinusUtc_ = leap_.rows()[static_cast<std::size_t>(k)].taiMinusUtc;
+    leapIndex_ = k + 1;
+  }
+  heap_->checkOut("synl");
+}
+
+const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
+  heap_->checkIn("syne");
+  lazyLoad();
+  const std::vector<EopEntry>& rows = eop_.rows();
+  if (rows.empty()) {
+    heap_->checkOut("syne");
+    return values_;
+  }
+  if (mjdUtc < rows.front().mjd || mjdUtc > rows.back().mjd) {
+    if (eopZeroOutside_) {
+      // Outside the table: no polar motion and UT1 = UTC; the rates stay.
+      values_.xp = 0.0;
+      values_.yp = 0.0;
+      values_.ut1MinusUtc = 0.0;
+      heap_->checkOut("syne");
+    } else {
+      heap_->raiseError(kErrorBeyondEopTable, "syne");
+    }
+    return values_;
+  }
+  const int i = eop_.bracketAt(mjdUtc);
+  if (i < 0) {  // a table of one row
+    heap_->checkOut("syne");
+    return values_;
+  }
+  const EopEntry& a = rows[static_cast<std::size_t>(i)];
+  const EopEntry& b = rows[static_cast<std::size_t>(i) + 1];
+  const std::optional<double> x = linearInterpolate(*heap_, a.mjd, a.x, b.mjd, b.x, mjdUtc);
+  if (!x) {
+    return values_;
+  }
+  const double y = *linearInterpolate(*heap_, a.mjd, a.y, b.mjd, b.y, mjdUtc);
+  const double u = *linearInterpolate(*heap_, a.mjd, a.ut1MinusUtc, b.mjd, b.ut1MinusUtc, mjdUtc);
+  values_.xp = *x * kPoleRadiansPerArcsecond;
+  values_.yp = y * kPoleRadiansPerArcsecond;
+  values_.ut1MinusUtc = u;
+  const double perDay = 1.0 / (b.mjd - a.mjd);
+  values_.xpRate = (b.x - a.x) * kPoleRadiansPerArcsecond * perDay;
+  values_.ypRate = (b.y - a.y) * kPoleRadiansPerArcsecond * perDay;
+  values_.ut1Rate = (b.ut1MinusUtc - a.ut1MinusUtc) * perDay;
+  heap_->checkOut("syne");
+  return values_;
+}
+
+}  // namespace kesta
