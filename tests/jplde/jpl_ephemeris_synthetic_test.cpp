@@ -399,6 +399,11 @@ TEST_F(SyntheticFile, DatesOutsideTheSpanPrintTheLimitsAndStop) {
     }
     EXPECT_EQ(messages_.str(), c.line);
   }
+  // A date that is not a number is outside every span, never a record.
+  messages_.str("");
+  StateVector6 pv{};
+  EXPECT_THROW(eph.PVDE(std::nan(""), 11, 3, pv), ProgramStop);
+  EXPECT_EQ(messages_.str().rfind(" ***  Requested JED,", 0), 0u) << messages_.str();
   EXPECT_EQ(eph.recordReads(), 0);
 }
 
