@@ -1,12 +1,274 @@
 #include "app/run_driver.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "core/constants.h"
+#include "core/fortran_io.h"
 #include "core/stop.h"
+#include "satellite/satellite.h"
 
 namespace kesta {
 
-// Placeholder until the command-line driver lands.
-int runOrbitPrediction(int /*argc*/, char** /*argv*/, std::ostream& out) {
-  out << " orbit_prediction: not built yet\n";
+namespace {
+
+constexpr int kParameterCount = 21;
+
+constexpr const char* kUsageLines[] = {
+    "Usage: orbit_prediction <start_time> <kepler_elements> <end_time> <step> <filename> "
+    "<ephType> <Cd> <amrDrag> <F107> <Ap> <reflectivity> <amrSRP> <order> <K_tesseral> "
+    "<K_lunar> <K_lunarTide> <K_solor> <K_solarTide> <K_SRP> <K_drag> <K_PN>",
+    "",
+    "Required parameters (21 total):",
+    "  1.  start_time      - Start time in format 'YYYY MM DD HH MM SS.SSS'",
+    "  2.  kepler_elements - Six Keplerian elements as space-separated values",
+    "  3.  end_time        - End time in format 'YYYY MM DD HH MM SS.SSS'",
+    "  4.  step            - Time step in seconds",
+    "  5.  filename        - Output ephemeris filename",
+    "  6.  ephType         - Ephemeris type (1: Keplerian elements, 2: position/velocity, "
+    "typically use 2)",
+    "  7.  Cd              - Drag coefficient (typically 2.2)",
+    "  8.  amrDrag         - Area-to-mass ratio for drag (typically 0.02)",
+    "  9.  F107            - Solar flux index (typically 130)",
+    "  10. Ap              - Geomagnetic index (typically 15)",
+    "  11. reflectivity    - Surface reflectivity (typically 0)",
+    "  12. amrSRP          - Area-to-mass ratio for solar radiation pressure (typically 0.02)",
+    "  13. order           - Gravity model order (typically 2)",
+    "  14. K_tesseral      - Tesseral harmonics flag (typically 0)",
+    "  15. K_lunar         - Lunar perturbation flag (typically 0)",
+    "  16. K_lunarTide     - Lunar tide flag (typically 0)",
+    "  17. K_solor         - Solar perturbation flag (typically 0)",
+    "  18. K_solarTide     - Solar tide flag (typically 0)",
+    "  19. K_SRP           - Solar radiation pressure flag (typically 0)",
+    "  20. K_drag          - Atmospheric drag flag (typically 0)",
+    "  21. K_PN            - Post-Newtonian flag (typically 0)",
+    "",
+    "Example:",
+    "  orbit_prediction \"2023 01 01 12 00 00.000\" \"7000000 0.01 45 30 60 90\" "
+    "\"2023 01 02 12 00 00.000\" 60 output.txt 2 2.2 0.02 130 15 0 0.02 2 0 0 0 0 0 0 0 0",
+};
+
+// Names of parameters 6 to 21 in command-line order, as their messages name them.
+constexpr const char* kSettingNames[] = {
+    "ephType",    "Cd",     "amrDrag", "F107",        "Ap",          "reflectivity",
+    "amrSRP",     "order",  "K_tesseral", "K_lunar",  "K_lunarTide", "K_solor",
+    "K_solarTide", "K_SRP", "K_drag",  "K_PN"};
+
+std::string_view trimRight(std::string_view text) noexcept {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// A finite real read as one free-format value, or nothing.
+std::optional<double> readFiniteReal(std::string_view text) {
+  try {
+    const double value = fortran::readReal(text);
+    if (std::isfinite(value)) return value;
+  } catch (const fortran::ReadError&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<int> readInteger(std::string_view text) {
+  try {
+    return fortran::readInt(text);
+  } catch (const fortran::ReadError&) {
+  }
+  return std::nullopt;
+}
+
+// Prints "Error: Invalid <name> value" and the usage text, then stops.
+[[noreturn]] void rejectParameter(std::string_view name, std::ostream& out) {
+  out << " Error: Invalid " << name << " value\n";
+  printUsage(out);
+  throw ProgramStop{0};
+}
+
+// True when the fixed-column layout of a date-time text holds numbers of the
+// right kind in its six fields.
+bool dateTimeLayoutReadable(std::string_view text) {
+  static const fortran::Format kLayout("(I4,1X,I2,1X,I2,1X,I2,1X,I2,1X,F6.0)");
+  const std::string_view record = text.substr(0, text.size() < 23 ? text.size() : 23);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  double second = 0.0;
+  try {
+    fortran::formatRead(kLayout, record, {&year, &month, &day, &hour, &minute, &second});
+  } catch (const fortran::ReadError&) {
+    return false;
+  }
+  return std::isfinite(second);
+}
+
+}  // namespace
+
+void printUsage(std::ostream& out) {
+  for (const char* line : kUsageLines) out << ' ' << line << '\n';
+}
+
+void parseDateTime(std::string_view text, TYPE_T& epoch, std::ostream& out) {
+  epoch = TYPE_T{};
+  if (!dateTimeLayoutReadable(text)) {
+    out << " Error parsing date-time: " << trimRight(text) << '\n';
+    out << " Expected format: YYYY MM DD HH MM SS.SSS\n";
+    throw ProgramStop{0};
+  }
+  out.flush();  // keep the order of lines that create writes to std::cout
+  // A date in the ten days dropped in October 1582 has printed its line;
+  // it gives no epoch to predict from.
+  if (!epoch.create("date", text)) throw ProgramStop{0};
+}
+
+void parseKeplerElements(std::string_view text, State6& elements, std::ostream& out) {
+  std::array<std::string_view, 6> tokens;
+  std::size_t start = 0;
+  for (int k = 0; k < 5; ++k) {
+    const std::size_t blank = text.find(' ', start);
+    if (blank == std::string_view::npos) {
+      out << " Error: Invalid Keplerian elements format. Expected 6 space-separated values.\n";
+      out << " elements_str: " << text << '\n';
+      throw ProgramStop{0};
+    }
+    tokens[k] = text.substr(start, blank - start);
+    start = blank + 1;
+  }
+  const std::size_t end = text.find(' ', start);
+  tokens[5] = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  for (int k = 0; k < 6; ++k) {
+    const std::optional<double> value = readFiniteReal(tokens[k]);
+    if (!value) {
+      out << " Error: Invalid value in Keplerian elements at position " << k + 1 << '\n';
+      throw ProgramStop{0};
+    }
+    elements[k] = *value;
+  }
+}
+
+int epochGridSize(const TYPE_T& start, const TYPE_T& end, double stepSeconds) noexcept {
+  if (!std::isfinite(stepSeconds) || stepSeconds == 0.0) return -1;
+  const double span = daysBetween(end, start);
+  const double count = std::ceil(std::fabs(span * 86400.0 / stepSeconds));
+  constexpr double kMaxCount = static_cast<double>(std::numeric_limits<std::int32_t>::max() - 1);
+  if (!std::isfinite(count) || count > kMaxCount) return -1;
+  if (!std::isfinite(count * stepSeconds + start.sec)) return -1;
+  return static_cast<int>(count) + 1;
+}
+
+std::vector<TYPE_T> buildEpochGrid(const TYPE_T& start, double stepSeconds, int size) {
+  std::vector<TYPE_T> grid(size > 0 ? static_cast<std::size_t>(size) : 0U, TYPE_T{});
+  if (grid.empty()) return grid;
+  grid[0] = start;
+  for (int k = 2; k <= size; ++k) {
+    TYPE_T& epoch = grid[static_cast<std::size_t>(k - 1)];
+    epoch.day = start.day;
+    epoch.sec = static_cast<double>(k - 1) * stepSeconds + start.sec;
+    rollSecondsUp(epoch.day, epoch.sec);  // upwards only, whatever the sign of the step
+    epoch.mjd = epoch.sec * kDaysPerSecond + epoch.day;
+  }
+  return grid;
+}
+
+int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
+  const int given = argc > 0 ? argc - 1 : 0;
+  if (given != kParameterCount) {
+    printUsage(out);
+    out << " Error: Expected 21 parameters, got " << given << '\n';
+    throw ProgramStop{0};
+  }
+  // Each argument is fetched into a 255-character field; longer ones are cut.
+  std::array<std::string, kParameterCount> args;
+  for (int k = 0; k < kParameterCount; ++k) {
+    args[k] = std::string(std::string_view(argv[k + 1]).substr(0, kArgumentWidth));
+  }
+
+  TYPE_T startEpoch;
+  parseDateTime(args[0], startEpoch, out);
+  State6 elementsKmDeg{};
+  parseKeplerElements(trimRight(args[1]), elementsKmDeg, out);
+  TYPE_T endEpoch;
+  parseDateTime(args[2], endEpoch, out);
+
+  const std::optional<double> step = readFiniteReal(args[3]);
+  if (!step || *step == 0.0) rejectParameter("step", out);
+  const int gridSize = epochGridSize(startEpoch, endEpoch, *step);
+  if (gridSize < 0) {
+    out << " Error: Invalid step value: the grid from start to end time would need more than "
+           "2147483647 epochs\n";
+    printUsage(out);
+    throw ProgramStop{0};
+  }
+  const std::string fileName(trimRight(args[4]));
+
+  // Parameters 6 to 21: integers ephType, order and the eight switches,
+  // finite reals otherwise.
+  int ephType = 0;
+  std::array<double, 6> reals{};  // Cd, amrDrag, F107, Ap, reflectivity, amrSRP
+  int order = 0;
+  std::array<int, 8> switches{};
+  for (int k = 0; k < 16; ++k) {
+    const std::string_view text = args[5 + k];
+    const char* name = kSettingNames[k];
+    if (k >= 1 && k <= 6) {
+      const std::optional<double> value = readFiniteReal(text);
+      if (!value) rejectParameter(name, out);
+      reals[k - 1] = *value;
+    } else {
+      const std::optional<int> value = readInteger(text);
+      if (!value) rejectParameter(name, out);
+      if (k == 0) {
+        ephType = *value;
+      } else if (k == 7) {
+        order = *value;
+      } else {
+        switches[k - 8] = *value;
+      }
+    }
+  }
+
+  std::vector<TYPE_T> epochGrid;
+  try {
+    epochGrid = buildEpochGrid(startEpoch, *step, gridSize);
+  } catch (const std::bad_alloc&) {
+    out << " Error: Invalid step value: not enough memory for " << gridSize
+        << " output epochs\n";
+    printUsage(out);
+    throw ProgramStop{0};
+  }
+
+  TYPE_SATELLITE satellite;
+  SatInitOptions options;
+  options.satNumber = 1;
+  options.name = "";
+  options.eleType = 3;
+  options.propagator = "numerical";
+  options.Cd = reals[0];
+  options.amrDrag = reals[1];
+  options.F107 = reals[2];
+  options.Ap = reals[3];
+  options.reflectivity = reals[4];
+  options.amrSRP = reals[5];
+  options.order = order;
+  options.forceSwitches = switches;
+  out.flush();
+  satellite.sat_init(startEpoch, elementsKmDeg, options);
+  satellite.printSatellite(out);
+
+  out << " Generating ephemeris...\n";
+  out.flush();
+  satellite.generateEphemeris(epochGrid);
+  out << " Saving ephemeris to file: " << fileName << '\n';
+  out.flush();
+  satellite.saveEphemeris(ephType, fileName);
+  out << " Orbit prediction completed successfully.\n";
   return 0;
 }
 

@@ -28,13 +28,15 @@ constexpr double kBdtOriginMjd = 53736.0;
 constexpr double kTtMinusTaiSeconds = 32.184;
 constexpr int kDateTextWidth = 28;
 
-// Number of single-day steps above which the roll-over loops below switch to
-// a closed form. The loops are exact for ordinary inputs; the closed form
-// only keeps absurd second counts (1e20 s) from running for ever.
-constexpr double kMaxRollSteps = 1.0e6;
+// Number of single-day steps above which the roll-over loops switch to a
+// closed form. Subtracting 86400 from a second count below 2^59 is exact, so
+// both forms give the same seconds; the closed form only keeps absurd second
+// counts (1e20 s) from running for ever.
+constexpr double kMaxRollSteps = 64.0;
 
-// while sec >= 86400: day + 1, sec - 86400.
-void rollUp(double& day, double& sec) noexcept {
+}  // namespace
+
+void rollSecondsUp(double& day, double& sec) noexcept {
   if (!(sec >= kSecondsPerDay)) return;
   if (sec < kSecondsPerDay * kMaxRollSteps) {
     while (sec >= kSecondsPerDay) {
@@ -49,8 +51,7 @@ void rollUp(double& day, double& sec) noexcept {
   sec = rest;
 }
 
-// while sec < 0: day - 1, sec + 86400.
-void rollDown(double& day, double& sec) noexcept {
+void rollSecondsDown(double& day, double& sec) noexcept {
   if (!(sec < 0.0)) return;
   if (sec > -kSecondsPerDay * kMaxRollSteps) {
     while (sec < 0.0) {
@@ -69,6 +70,8 @@ void rollDown(double& day, double& sec) noexcept {
   day -= days;
   sec = rest;
 }
+
+namespace {
 
 std::string_view trimRight(std::string_view text) noexcept {
   const auto end = text.find_last_not_of(' ');
@@ -386,6 +389,11 @@ void TYPE_T::toGPST(double& week, double& secondOfWeek) {
   secondOfWeek = (day - 7.0 * week) * kSecondsPerDay + sec;
 }
 
+std::ostream& operator<<(std::ostream& out, const TYPE_T& epoch) {
+  return out << '{' << epoch.tType << ", " << numberText(epoch.day) << ", " << numberText(epoch.sec)
+             << ", " << numberText(epoch.mjd) << '}';
+}
+
 // ---- TYPE_TIMESERIES ----------------------------------------------------------
 
 void TYPE_TIMESERIES::createSeries(const TYPE_T& start, double stepSeconds, int count) {
@@ -405,9 +413,9 @@ void TYPE_TIMESERIES::createSeries(const TYPE_T& start, double stepSeconds, int 
     epoch.day = start.day;
     epoch.sec = start.sec + offset;
     if (offset * kDaysPerSecond >= 0.0) {
-      rollUp(epoch.day, epoch.sec);
+      rollSecondsUp(epoch.day, epoch.sec);
     } else {
-      rollDown(epoch.day, epoch.sec);
+      rollSecondsDown(epoch.day, epoch.sec);
     }
     epoch.setMjd();
   }
@@ -433,9 +441,9 @@ TYPE_T addSpan(const TYPE_T& source, double days) {
   TYPE_T result = source;
   result.sec = days * kSecondsPerDay + result.sec;
   if (days >= 0.0) {
-    rollUp(result.day, result.sec);
+    rollSecondsUp(result.day, result.sec);
   } else {
-    rollDown(result.day, result.sec);
+    rollSecondsDown(result.day, result.sec);
   }
   result.setMjd();
   return result;
@@ -445,8 +453,8 @@ TYPE_T addSpan(const TYPE_T& source, double days, double seconds) {
   TYPE_T result = source;
   result.day += days;
   result.sec += seconds;
-  rollUp(result.day, result.sec);
-  rollDown(result.day, result.sec);
+  rollSecondsUp(result.day, result.sec);
+  rollSecondsDown(result.day, result.sec);
   result.setMjd();
   return result;
 }
@@ -652,7 +660,7 @@ void TT2BDT_MJD(double mjdTt, int& week, double& secondOfWeek) noexcept {
 void BDT2TT(double week, double secondOfWeek, double& dayTt, double& secTt) noexcept {
   dayTt = week * 7.0 + kBdtOriginMjd;
   secTt = secondOfWeek + 65.184;
-  rollUp(dayTt, secTt);
+  rollSecondsUp(dayTt, secTt);
 }
 
 double BDT2TT_MJD(int week, double secondOfWeek, double& mjdTt) noexcept {

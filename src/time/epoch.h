@@ -15,6 +15,7 @@
 // here keeps state between calls.
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,9 @@ struct TYPE_T {
   void setMjd() noexcept;
 };
 
+// Writes "{tType, day, sec, mjd}" with round-trip digits (for diagnostics).
+std::ostream& operator<<(std::ostream& out, const TYPE_T& epoch);
+
 // An evenly spaced series of epochs. Epoch i (1-based) is epochs[i - 1].
 // The series owns its array; filling it again releases the previous one.
 // One table operation: createSeries.
@@ -140,6 +144,13 @@ struct TYPE_TIMESERIES {
 
 // Releases the array of a series and sets n to 0.
 void clearSeries(TYPE_TIMESERIES& series);
+
+// while sec >= 86400: day + 1, sec - 86400. Past 64 days of seconds the
+// result is formed in closed form (the same for integral day counts), so an
+// absurd second count cannot keep the loop running.
+void rollSecondsUp(double& day, double& sec) noexcept;
+// while sec < 0: day - 1, sec + 86400 (closed form past 64 days likewise).
+void rollSecondsDown(double& day, double& sec) noexcept;
 
 // (a.day - b.day) + (a.sec - b.sec)/86400, in days. Scale codes are ignored.
 double daysBetween(const TYPE_T& a, const TYPE_T& b) noexcept;
