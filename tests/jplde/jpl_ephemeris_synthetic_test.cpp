@@ -224,6 +224,9 @@ TEST_F(SyntheticFile, RelativeStatesOfEarthMoonSunAndBarycentres) {
     const double earth = emb[j] - moon[j] / 5.0;
     EXPECT_NEAR(moonFromSun[j], earth + moon[j] - sun[j], 1e-12 * std::abs(sun[j])) << j;
   }
+  // The Earth-Moon barycentre seen from the Earth: Moon / (1 + emrat).
+  const StateVector6 embFromEarth = get(13, 3);
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(embFromEarth[j], moon[j] / 5.0, 1e-12 * std::abs(emb[j])) << j;
   // The barycentre relative to the Sun is the negative barycentric Sun.
   const StateVector6 baryFromSun = get(12, 11);
   for (int j = 0; j < 6; ++j) EXPECT_EQ(baryFromSun[j], -sun[j]) << j;
