@@ -147,20 +147,25 @@ std::istream* EarthOrientationTables::openForReading(const std::string& name, in
   return &units_->input(unit);
 }
 
-// Reads both default files unless both tables are ready. A failure leaves
-// its error-heap record pending and ends the run through DataFileError
-// naming the file: a run never goes on silently without its tables.
+// Reads both default files unless both tables are ready. A failure of the
+// load itself leaves its error-heap record pending and ends the run through
+// DataFileError naming the file: a run never goes on silently without its
+// tables. An error that was already pending before the load only stops the
+// load, as it stops every routine of the heap protocol.
 void EarthOrientationTables::lazyLoad() {
   if (eopLoaded_ && leapLoaded_) {
     return;
   }
+  const bool pendingBefore = heap_->pending();
   heap_->checkIn("eint");
   readEOPFile(eopPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
   }
   readLeapFile(leapPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
   }
   heap_->checkOut("eint");
