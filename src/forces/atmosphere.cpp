@@ -11,6 +11,10 @@
 #include <utility>
 
 #include "core/constants.h"
+#include "core/elements.h"
+#include "forces/force_terms.h"
+#include "forces/planets.h"
+#include "time/epoch.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
 
@@ -178,8 +182,11 @@ AtmosphereState& defaultAtmosphereState() {
 Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS, const Vec3& sunKm,
                       double Cd, double amrDrag, double F107, double Ap) {
   if (state.atmosphereModel() != 1) {
+    // The value as list-directed output writes a default integer: 12 columns.
+    char value[16];
+    std::snprintf(value, sizeof value, "%12d", state.atmosphereModel());
     state.messages() << " Invalid atmospherical model@subroutine atmospherical_drag_perturbation\n"
-                     << " atmosphereModel = " << fortran::writeI(state.atmosphereModel(), 12) << '\n';
+                     << " atmosphereModel = " << value << '\n';
     return {0.0, 0.0, 0.0};
   }
   const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
@@ -197,6 +204,24 @@ Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS,
   const double t = amrDrag * kDragConstant * Cd * rho * vRelNorm;
   return {t * vRel[0] * kMS2PerAccelerationUnit, t * vRel[1] * kMS2PerAccelerationUnit,
           t * vRel[2] * kMS2PerAccelerationUnit};
+}
+
+// The program's term on the program's drag state: the Sun (body 11)
+// relative to the Earth (body 3) from planetsPV at the TT epoch, asked for
+// only when the model needs it, after the profile is loaded.
+Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
+                                     double amrDrag, double F107, double Ap) {
+  AtmosphereState& state = defaultAtmosphereState();
+  State6 pv{};
+  if (state.atmosphereModel() == 1) {
+    // The profile is read before the Sun is asked for.
+    if (!state.profile().loaded) {
+      const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
+      state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
+    }
+    planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+  }
+  return dragAcceleration(state, rKm, vKmS, {pv[0], pv[1], pv[2]}, Cd, amrDrag, F107, Ap);
 }
 
 }  // namespace kesta

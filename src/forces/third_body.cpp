@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "core/constants.h"
+#include "core/elements.h"
+#include "forces/force_terms.h"
+#include "forces/planets.h"
+#include "time/epoch.h"
 
 namespace kesta {
 
@@ -125,6 +129,26 @@ Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const 
   };
   const Vec3 a = thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
   return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit, a[2] * kMS2PerAccelerationUnit};
+}
+
+// The program's term: the Moon (body 10) and then the Sun (body 11) relative
+// to the Earth (body 3) from planetsPV at the TT epoch, each fetched only
+// when its switch is on.
+Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_lunarTide,
+                             int K_solor, int K_solarTide) {
+  const double mjdTt = UTC2TT_MJD(mjdUtc);
+  State6 pv{};
+  Vec3 moonKm{0.0, 0.0, 0.0};
+  Vec3 sunKm{0.0, 0.0, 0.0};
+  if (K_lunar == 1) {
+    planetsPV(mjdTt, 3, 10, pv);
+    moonKm = {pv[0], pv[1], pv[2]};
+  }
+  if (K_solor == 1) {
+    planetsPV(mjdTt, 3, 11, pv);
+    sunKm = {pv[0], pv[1], pv[2]};
+  }
+  return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm, {K_lunar, K_lunarTide, K_solor, K_solarTide});
 }
 
 }  // namespace kesta

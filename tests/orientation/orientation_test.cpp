@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error_heap.h"
+#include "core/file_units.h"
 #include "core/stop.h"
 #include "orientation/orientation.h"
 #include "time/leap_eop.h"
@@ -65,7 +66,8 @@ const NutationCoefficients& realCoefficients() {
 struct Tables {
   std::ostringstream out;
   ErrorHeap heap{out};
-  EarthOrientationTables tables{heap, "no/such/eop.txt", "no/such/leap.txt"};
+  FileUnitRegistry units{heap, out};
+  EarthOrientationTables tables{heap, units, "no/such/eop.txt", "no/such/leap.txt"};
   explicit Tables(const std::vector<std::array<double, 4>>& rows) {
     tables.setEOPList(static_cast<std::int32_t>(rows.size()), std::span<const std::array<double, 4>>(rows));
     const std::array<double, 5> leap{0, 2017, 1, 1, 37};
