@@ -247,5 +247,75 @@ TEST_F(EphemerisFileTest, OverwritesALongerFileFromItsStart) {
   EXPECT_EQ(lines[0].size(), 150u);
 }
 
+TEST_F(EphemerisFileTest, LoadReadsMetresIntoCanonicalCartesianStates) {
+  const std::string file = path("states.txt");
+  {
+    std::ofstream out(file);
+    out << "59945 43200.5 6378136.3 0 -6378136.3 7905.366149846076 0 0\n"
+        << "\n"
+        << "59945 43260.5 0 12756272.6 0 0 -3952.683074923038 15810.732299692152\n";
+  }
+  TYPE_SATELLITE s;
+  s.eleType = 3;
+  s.loadEphemeris(0, file + "  ");
+  EXPECT_EQ(s.eleType, 2);
+  ASSERT_EQ(s.nEph_, 2);
+  const auto& entries = *s.ephemeris;
+  EXPECT_EQ(entries[1].epoch, TYPE_T(1, 59945.0, 43260.5, 43260.5 * kDaysPerSecond + 59945.0));
+  const State6 expected[2] = {{1, 0, -1, 1, 0, 0}, {0, 2, 0, 0, -0.5, 2}};
+  for (int k = 0; k < 2; ++k) {
+    for (int c = 0; c < 6; ++c) EXPECT_NEAR(entries[k].state[c], expected[k][c], 1e-15) << k;
+  }
+}
+
+TEST_F(EphemerisFileTest, SavedPositionsAndVelocitiesLoadBackAsOneThousandth) {
+  // The writer uses km and km/s, the reader metres and metres per second.
+  TYPE_SATELLITE s = exampleSatellite();
+  const State6 cartesian = nonsingularToCartesian((*s.ephemeris)[0].state);
+  s.saveEphemeris(2, path("pv.txt"));
+  s.loadEphemeris(0, path("pv.txt"));
+  ASSERT_EQ(s.nEph_, 1);
+  EXPECT_EQ(s.eleType, 2);
+  EXPECT_EQ((*s.ephemeris)[0].epoch.day, 59945.0);
+  EXPECT_EQ((*s.ephemeris)[0].epoch.sec, 43200.0);
+  // Within the rounding of the written fields (1e-6 km, 1e-7 km/s).
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_NEAR((*s.ephemeris)[0].state[c], cartesian[c] / 1000.0, c < 3 ? 1e-13 : 1e-11) << c;
+  }
+}
+
+TEST_F(EphemerisFileTest, LoadingAMissingFileGivesAnEmptyCartesianEphemeris) {
+  TYPE_SATELLITE s = exampleSatellite();
+  ConsoleCapture console;
+  s.loadEphemeris(0, path("absent.txt"));
+  EXPECT_NE(console.text().find("does not exist."), std::string::npos) << console.text();
+  EXPECT_EQ(s.eleType, 2);
+  EXPECT_EQ(s.nEph_, 0);
+  ASSERT_TRUE(s.ephemeris.has_value());
+  EXPECT_TRUE(s.ephemeris->empty());
+}
+
+// A record type that replaces setEphemeris: loading goes through it.
+class CountingSatellite : public TYPE_SATELLITE {
+ public:
+  int calls = 0;
+  void setEphemeris(int kind, int n, std::span<const std::array<double, 8>> table) override {
+    ++calls;
+    TYPE_SATELLITE::setEphemeris(kind, n, table);
+  }
+};
+
+TEST_F(EphemerisFileTest, LoadStoresThroughTheTableOfOperations) {
+  const std::string file = path("one.txt");
+  {
+    std::ofstream out(file);
+    out << "59945 0 1 2 3 4 5 6\n";
+  }
+  CountingSatellite s;
+  s.loadEphemeris(0, file);
+  EXPECT_EQ(s.calls, 1);
+  EXPECT_EQ(s.nEph_, 1);
+}
+
 }  // namespace
 }  // namespace kesta
