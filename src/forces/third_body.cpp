@@ -88,19 +88,6 @@ Vec3 tide_perturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, doub
   return a;
 }
 
-// k2 mu / (|b|^3 |r|^3) P2(cos theta') with the body turned by lagRad about z.
-double tidePotential(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio,
-                     double lagRad) {
-  const Vec3& b = bodyEarthRadii;
-  const Vec3 lagged{std::cos(lagRad) * b[0] - std::sin(lagRad) * b[1],
-                    std::sin(lagRad) * b[0] + std::cos(lagRad) * b[1], b[2]};
-  const double bNorm = std::sqrt(dot(b, b));
-  const double rNorm = std::sqrt(dot(rEarthRadii, rEarthRadii));
-  const double c = dot(rEarthRadii, lagged) / (rNorm * bNorm);
-  return kLoveK2Order0 * massRatio / (bNorm * bNorm * bNorm * rNorm * rNorm * rNorm) *
-         (1.5 * c * c - 0.5);
-}
-
 // Sum of the switched-on bodies and tides; see third_body.h.
 Vec3 thirdBodyAcceleration(const Vec3& rEarthRadii, const Vec3& moonEarthRadii,
                            const Vec3& sunEarthRadii, const ThirdBodySwitches& switches) {
