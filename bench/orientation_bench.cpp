@@ -24,6 +24,7 @@ void BM_InertialToFixedMatrix(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(kesta::inertial_to_fixed_matrix(mjdUtc));
     mjdUtc += 7.0e-5;  // about 6 s, a Runge-Kutta stage apart
+    if (mjdUtc > 59900.0) mjdUtc = 59501.25;
   }
 }
 BENCHMARK(BM_InertialToFixedMatrix);
@@ -35,6 +36,7 @@ void BM_SyncEop(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(tables.syncEOP(mjdUtc));
     mjdUtc += 7.0e-5;
+    if (mjdUtc > 59900.0) mjdUtc = 59501.25;
   }
 }
 BENCHMARK(BM_SyncEop);

@@ -119,23 +119,34 @@ void GravityField::load() {
   }
 }
 
-Vec3 GravityField::perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
+void GravityField::checkOrder(int order) {
   if (order >= kGravityMaxDegree + 1) {
     // Reported on every such call; the sums are then limited to degree 50.
     std::cout << " Invalid order @subroutine aspherical_perturbation\n"
               << " order = " << order << " while maximum is 50\n";
   }
-  if (!loaded_) load();
-  return perturbation(inertial_to_fixed_matrix(mjdUtc), order, K_tesseral, rKm);
 }
 
-Vec3 GravityField::perturbation(const Mat3& M, int order, int K_tesseral, const Vec3& rKm) {
+Vec3 GravityField::perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
+  checkOrder(order);
   if (!loaded_) load();
+  return evaluate(inertial_to_fixed_matrix(mjdUtc), order, K_tesseral, rKm);
+}
+
+Vec3 GravityField::perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral,
+                                const Vec3& rKm) {
+  checkOrder(order);
+  if (!loaded_) load();
+  return evaluate(M_inertialToFixed, order, K_tesseral, rKm);
+}
+
+Vec3 GravityField::evaluate(const Mat3& M, int order, int K_tesseral, const Vec3& rKm) const {
   const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
   const Vec3 rFixed{M[0][0] * r[0] + M[0][1] * r[1] + M[0][2] * r[2],
                     M[1][0] * r[0] + M[1][1] * r[1] + M[1][2] * r[2],
                     M[2][0] * r[0] + M[2][1] * r[1] + M[2][2] * r[2]};
   const Vec3 aFixed = gravityAccelerationFixed(coeffs_, order, K_tesseral == 1, rFixed);
+  // Back to the inertial frame with the transpose, then to m/s^2.
   Vec3 accelMS2;
   for (int i = 0; i < 3; ++i) {
     accelMS2[i] = (M[0][i] * aFixed[0] + M[1][i] * aFixed[1] + M[2][i] * aFixed[2]) *

@@ -23,27 +23,36 @@ inline constexpr const char* kGravityModel1DefaultPath = "KESTA/files/GGM03C.txt
 inline constexpr const char* kGravityZonalFilePath = "KESTA/files/GL01.dat";
 inline constexpr const char* kGravityTesseralFilePath = "KESTA/files/GLM1.dat";
 
-// Fully normalized coefficients C̄nm, S̄nm for n, m = 0 … 50 (m <= n is
-// meaningful). Entries not read from a file stay 0. Immutable once built;
-// build one with load_gravity_model1 / load_gravity_model2, or start from
-// the all-zero table and set entries (tests).
+// Fully normalized coefficients C̄nm, S̄nm for 0 <= m <= n <= 50. Entries
+// not read from a file stay 0. Immutable once built; build one with
+// load_gravity_model1 / load_gravity_model2, or start from the all-zero
+// table and set entries (tests).
 class GravityCoefficients {
  public:
+  struct Pair {
+    double C;
+    double S;
+  };
+  // Number of (n, m) pairs held: degrees 0 … 50, orders 0 … n.
+  static constexpr int kPairs = (kGravityMaxDegree + 1) * (kGravityMaxDegree + 2) / 2;
+
   // All coefficients zero.
   GravityCoefficients() = default;
 
-  // C̄nm and S̄nm; n and m must lie in 0 … 50 (not checked in release builds).
-  double C(int n, int m) const { return C_[index(n, m)]; }
-  double S(int n, int m) const { return S_[index(n, m)]; }
+  // C̄nm and S̄nm for 0 <= m <= n <= 50 (not checked in release builds).
+  double C(int n, int m) const { return pairs_[index(n, m)].C; }
+  double S(int n, int m) const { return pairs_[index(n, m)].S; }
 
-  // Sets one pair; for building tables in code (tests, loaders).
+  // Sets one pair, 0 <= m <= n <= 50; for building tables in code.
   void set(int n, int m, double cnm, double snm);
 
+  // All pairs in the order (0,0), (1,0), (1,1), (2,0), …, that is (n, m) at
+  // n(n + 1)/2 + m: the layout the field evaluation walks through.
+  const Pair* pairs() const noexcept { return pairs_.data(); }
+
  private:
-  static constexpr int kSide = kGravityMaxDegree + 1;
-  static int index(int n, int m) { return n * kSide + m; }
-  std::array<double, kSide * kSide> C_{};
-  std::array<double, kSide * kSide> S_{};
+  static int index(int n, int m) { return n * (n + 1) / 2 + m; }
+  std::array<Pair, kPairs> pairs_{};
 };
 
 // Reads a model-1 coefficient file: no header, 1323 records in the fixed
@@ -132,8 +141,9 @@ class GravityField {
   // DataFileError for a missing or defective file); an unknown gravityModel
   // prints two lines once and leaves the field zero for the run.
   Vec3 perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm);
-  // The same with the rotation given: M_inertialToFixed is M such that
-  // r_fixed = M * r_inertial (its transpose maps the acceleration back).
+  // The same with the rotation given (order check and first-call load
+  // included): M_inertialToFixed is M such that r_fixed = M * r_inertial; its
+  // transpose maps the acceleration back.
   Vec3 perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm);
 
   bool loaded() const { return loaded_; }
@@ -142,6 +152,8 @@ class GravityField {
 
  private:
   void load();
+  static void checkOrder(int order);
+  Vec3 evaluate(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm) const;
 
   GravitySettings settings_;
   bool loaded_ = false;

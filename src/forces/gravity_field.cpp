@@ -22,52 +22,57 @@ constexpr int kTriSize = tri(kTopDegree + 1, 0);  // degrees 0 … 51
 // Vnm = r^-(n+1) P̄nm(sin φ) cos mλ, Wnm = r^-(n+1) P̄nm(sin φ) sin mλ,
 // computed once. With Nnm = sqrt((2 - δ0m)(2n + 1)(n - m)!/(n + m)!) the
 // unnormalized recursions and derivative relations are rescaled by ratios
-// of Nnm, so no square root is taken per evaluation.
+// of Nnm, so no square root is taken per evaluation. Stored per (n, m) in
+// the packed triangular order that the evaluation walks through.
 struct CunninghamFactors {
-  // Sectorial step Vmm from Vm-1,m-1: sqrt(3) for m = 1,
-  // sqrt((2m + 1)/(2m)) above.
-  double sectorial[kTopDegree + 1];
-  // Vertical step Vnm = a z/r^2 Vn-1,m - b /r^2 Vn-2,m (n > m).
-  double a[kTriSize];
-  double b[kTriSize];
+  // Vertical step Vnm = a z/r^2 Vn-1,m - b /r^2 Vn-2,m (n > m); for n = m
+  // the sectorial step Vmm = a (x Vm-1,m-1 - y Wm-1,m-1)/r^2 with
+  // a = sqrt(3) for m = 1 and sqrt((2m + 1)/(2m)) above.
+  struct Step {
+    double a;
+    double b;
+  };
   // Gradient of degree n, order m (n <= 50):
-  //   dVnm/dx = -alpha Vn+1,m+1 + beta Vn+1,m-1 (halves folded in for m >= 1),
-  //   dVnm/dz = -gamma Vn+1,m.
-  double alpha[kTriSize];
-  double beta[kTriSize];
-  double gamma[kTriSize];
+  //   m = 0:  dVn0/dx = -alpha Vn+1,1,  dVn0/dy = -alpha Wn+1,1,
+  //   m >= 1: dVnm/dx = -alpha Vn+1,m+1 + beta Vn+1,m-1 (the halves of
+  //           the unnormalized relations folded in), likewise for y and W,
+  //   all m:  dVnm/dz = -gamma Vn+1,m.
+  struct Gradient {
+    double alpha;
+    double beta;
+    double gamma;
+  };
+  Step step[kTriSize];
+  Gradient grad[kTriSize];
 
   CunninghamFactors() {
-    sectorial[0] = 0.0;
-    sectorial[1] = std::sqrt(3.0);
-    for (int m = 2; m <= kTopDegree; ++m) {
-      sectorial[m] = std::sqrt((2.0 * m + 1.0) / (2.0 * m));
-    }
     for (int n = 0; n <= kTopDegree; ++n) {
+      const double dn = n;
       for (int m = 0; m <= n; ++m) {
-        const double dn = n;
         const double dm = m;
-        a[tri(n, m)] = 0.0;
-        b[tri(n, m)] = 0.0;
-        if (n > m) {
-          a[tri(n, m)] = std::sqrt((2 * dn + 1) * (2 * dn - 1) / ((dn - dm) * (dn + dm)));
+        Step& st = step[tri(n, m)];
+        st = {0.0, 0.0};
+        if (n == m) {
+          if (m == 1) st.a = std::sqrt(3.0);
+          if (m >= 2) st.a = std::sqrt((2 * dm + 1) / (2 * dm));
+        } else {
+          st.a = std::sqrt((2 * dn + 1) * (2 * dn - 1) / ((dn - dm) * (dn + dm)));
+          if (n > m + 1) {
+            st.b = std::sqrt((2 * dn + 1) * (dn + dm - 1) * (dn - dm - 1) /
+                             ((dn - dm) * (dn + dm) * (2 * dn - 3)));
+          }
         }
-        if (n > m + 1) {
-          b[tri(n, m)] = std::sqrt((2 * dn + 1) * (dn + dm - 1) * (dn - dm - 1) /
-                                   ((dn - dm) * (dn + dm) * (2 * dn - 3)));
-        }
-        alpha[tri(n, m)] = 0.0;
-        beta[tri(n, m)] = 0.0;
-        gamma[tri(n, m)] = 0.0;
+        Gradient& g = grad[tri(n, m)];
+        g = {0.0, 0.0, 0.0};
         if (n > kGravityMaxDegree) continue;
         const double ratio = (2 * dn + 1) / (2 * dn + 3);
-        gamma[tri(n, m)] = std::sqrt(ratio * (dn + dm + 1) * (dn - dm + 1));
+        g.gamma = std::sqrt(ratio * (dn + dm + 1) * (dn - dm + 1));
         if (m == 0) {
-          alpha[tri(n, m)] = std::sqrt(0.5 * ratio * (dn + 1) * (dn + 2));
+          g.alpha = std::sqrt(0.5 * ratio * (dn + 1) * (dn + 2));
         } else {
-          alpha[tri(n, m)] = 0.5 * std::sqrt(ratio * (dn + dm + 1) * (dn + dm + 2));
+          g.alpha = 0.5 * std::sqrt(ratio * (dn + dm + 1) * (dn + dm + 2));
           const double toZonal = (m == 1) ? 2.0 : 1.0;
-          beta[tri(n, m)] = 0.5 * std::sqrt(toZonal * ratio * (dn - dm + 2) * (dn - dm + 1));
+          g.beta = 0.5 * std::sqrt(toZonal * ratio * (dn - dm + 2) * (dn - dm + 1));
         }
       }
     }
@@ -79,18 +84,25 @@ const CunninghamFactors& cunninghamFactors() {
   return factors;
 }
 
+// A pair of solid harmonics (Vnm, Wnm).
+struct Harmonic {
+  double v;
+  double w;
+};
+
 }  // namespace
 
 void GravityCoefficients::set(int n, int m, double cnm, double snm) {
-  C_[index(n, m)] = cnm;
-  S_[index(n, m)] = snm;
+  pairs_[index(n, m)] = {cnm, snm};
 }
 
 Vec3 gravityAccelerationFixed(const GravityCoefficients& coeffs, int order, bool tesseral,
                               const Vec3& rFixedEarthRadii) {
   const int nMax = order > kGravityMaxDegree ? kGravityMaxDegree : order;
   if (nMax < 2) return {0.0, 0.0, 0.0};
-  const CunninghamFactors& f = cunninghamFactors();
+  const CunninghamFactors::Step* step = cunninghamFactors().step;
+  const CunninghamFactors::Gradient* grad = cunninghamFactors().grad;
+  const GravityCoefficients::Pair* cs = coeffs.pairs();
 
   const double x = rFixedEarthRadii[0];
   const double y = rFixedEarthRadii[1];
@@ -100,64 +112,60 @@ Vec3 gravityAccelerationFixed(const GravityCoefficients& coeffs, int order, bool
   const double ys = y * invR2;
   const double zs = z * invR2;
 
-  // Solid harmonics to degree nMax + 1; orders to nMax + 1 for the full
-  // field, 0 and 1 for the zonal field (whose x and y gradient uses order 1).
-  // Only the entries filled here are read below.
-  double V[kTriSize];
-  double W[kTriSize];
+  // Solid harmonics row by row (degree n = 0 … nMax + 1), orders to n for
+  // the full field, 0 and 1 for the zonal field (whose x and y gradient uses
+  // order 1). As soon as row n + 1 is complete, the terms of degree n are
+  // added: every access walks forward through the packed tables. Only the
+  // entries filled here are read.
+  Harmonic h[kTriSize];
   const int nTop = nMax + 1;
   const int mTop = tesseral ? nTop : 1;
-  V[0] = std::sqrt(invR2);
-  W[0] = 0.0;
-  for (int m = 0; m <= mTop; ++m) {
-    const int mm = tri(m, m);
-    if (m > 0) {
-      const int prev = tri(m - 1, m - 1);
-      const double s = f.sectorial[m];
-      V[mm] = s * (xs * V[prev] - ys * W[prev]);
-      W[mm] = s * (xs * W[prev] + ys * V[prev]);
-    }
-    if (m + 1 > nTop) break;
-    const int k1 = tri(m + 1, m);
-    V[k1] = f.a[k1] * zs * V[mm];
-    W[k1] = f.a[k1] * zs * W[mm];
-    int k2 = mm;  // (n - 2, m)
-    int kp = k1;  // (n - 1, m)
-    for (int n = m + 2; n <= nTop; ++n) {
-      const int k = tri(n, m);
-      V[k] = f.a[k] * zs * V[kp] - f.b[k] * invR2 * V[k2];
-      W[k] = f.a[k] * zs * W[kp] - f.b[k] * invR2 * W[k2];
-      k2 = kp;
-      kp = k;
-    }
-  }
-
+  h[0] = {std::sqrt(invR2), 0.0};
   double ax = 0.0;
   double ay = 0.0;
   double az = 0.0;
-  for (int n = nMax; n >= 2; --n) {
-    const int up = tri(n + 1, 0);  // row of degree n + 1
-    const int k0 = tri(n, 0);
+  for (int n = 1; n <= nTop; ++n) {
+    const int row = tri(n, 0);
+    const int prev = tri(n - 1, 0);
+    const int prev2 = n >= 2 ? tri(n - 2, 0) : 0;
+    const int mFull = n - 2 < mTop ? n - 2 : mTop;
+    for (int m = 0; m <= mFull; ++m) {
+      const CunninghamFactors::Step& st = step[row + m];
+      h[row + m] = {st.a * zs * h[prev + m].v - st.b * invR2 * h[prev2 + m].v,
+                    st.a * zs * h[prev + m].w - st.b * invR2 * h[prev2 + m].w};
+    }
+    if (n - 1 <= mTop) {
+      const double a = step[row + n - 1].a;
+      h[row + n - 1] = {a * zs * h[prev + n - 1].v, a * zs * h[prev + n - 1].w};
+    }
+    if (n <= mTop) {
+      const double a = step[row + n].a;
+      const Harmonic& d = h[prev + n - 1];
+      h[row + n] = {a * (xs * d.v - ys * d.w), a * (xs * d.w + ys * d.v)};
+    }
+
+    // Degree n - 1 from row n.
+    const int deg = n - 1;
+    if (deg < 2) continue;
+    const int k0 = tri(deg, 0);
     {
-      const double c = coeffs.C(n, 0);
-      ax -= c * f.alpha[k0] * V[up + 1];
-      ay -= c * f.alpha[k0] * W[up + 1];
-      az -= c * f.gamma[k0] * V[up];
+      const double c = cs[k0].C;
+      const CunninghamFactors::Gradient& g = grad[k0];
+      ax -= c * g.alpha * h[row + 1].v;
+      ay -= c * g.alpha * h[row + 1].w;
+      az -= c * g.gamma * h[row].v;
     }
     if (!tesseral) continue;
-    for (int m = 1; m <= n; ++m) {
-      const double c = coeffs.C(n, m);
-      const double s = coeffs.S(n, m);
-      const double al = f.alpha[k0 + m];
-      const double be = f.beta[k0 + m];
-      const double ga = f.gamma[k0 + m];
-      const double vp = V[up + m + 1];
-      const double wp = W[up + m + 1];
-      const double vm = V[up + m - 1];
-      const double wm = W[up + m - 1];
-      ax += be * (c * vm + s * wm) - al * (c * vp + s * wp);
-      ay += be * (s * vm - c * wm) + al * (s * vp - c * wp);
-      az -= ga * (c * V[up + m] + s * W[up + m]);
+    for (int m = 1; m <= deg; ++m) {
+      const double c = cs[k0 + m].C;
+      const double s = cs[k0 + m].S;
+      const CunninghamFactors::Gradient& g = grad[k0 + m];
+      const Harmonic& hp = h[row + m + 1];
+      const Harmonic& hm = h[row + m - 1];
+      const Harmonic& h0 = h[row + m];
+      ax += g.beta * (c * hm.v + s * hm.w) - g.alpha * (c * hp.v + s * hp.w);
+      ay += g.beta * (s * hm.v - c * hm.w) + g.alpha * (s * hp.v - c * hp.w);
+      az -= g.gamma * (c * h0.v + s * h0.w);
     }
   }
   return {ax, ay, az};

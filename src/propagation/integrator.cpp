@@ -349,7 +349,7 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
   }
   if (tooLow) {
     xOut = State6{};
-    out << "stop prediction as the orbit is lower than 100 km.\n";
+    out << " stop prediction as the orbit is lower than 100 km.\n";
     return IntegrationOutcome::belowMinimumAltitude;
   }
   if (deltaDays == 0.0) {

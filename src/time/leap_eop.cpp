@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 
 #include "core/error_heap.h"
+#include "core/file_units.h"
 #include "core/stop.h"
 #include "time/epoch.h"
 
@@ -65,24 +65,6 @@ std::string formatTextOf(std::string_view line, std::size_t formatPos) {
   }
   return std::string(line.substr(open, close - open + 1));
 }
-
-// A data file opened for reading through the file-unit registry. Raises
-// 4005 in the heap when the file does not exist.
-class DataFileUnit {
- public:
-  DataFileUnit(ErrorHeap& heap, const std::string& name) : heap_(heap), in_(name) {
-    if (!in_) {
-      heap_.checkIn("opfi");
-      heap_.raiseError(4005, "opfi");
-    }
-  }
-  std::istream& stream() { return in_; }
-  void close() { in_.close(); }
-
- private:
-  ErrorHeap& heap_;
-  std::ifstream in_;
-};
 
 }  // namespace
 
@@ -144,12 +126,25 @@ std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, d
 
 // ---- run state ----
 
-EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, std::string eopPath, std::string leapPath)
-    : heap_(&heap), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
+EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath,
+                                               std::string leapPath)
+    : heap_(&heap), units_(&units), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
 
 EarthOrientationTables& earthOrientationTables() {
-  static EarthOrientationTables tables{errorHeap()};
+  static EarthOrientationTables tables{errorHeap(), fileUnits()};
   return tables;
+}
+
+// Opens `name` through the file-unit registry for reading; the stream is
+// null when no unit was granted (an error is then pending, or the file was
+// already connected and the registry only warned).
+std::istream* EarthOrientationTables::openForReading(const std::string& name, int& unit) {
+  const FILE file = units_->newFile(name);
+  unit = file.unit;
+  if (heap_->pending() || unit < 0) {
+    return nullptr;
+  }
+  return &units_->input(unit);
 }
 
 // Reads both default files unless both tables are ready. A failure leaves
@@ -211,13 +206,14 @@ void EarthOrientationTables::addEOP(double mjd, double x, double y, double ut1Mi
 
 void EarthOrientationTables::readLeapFile(const std::string& name) {
   heap_->checkIn("slps");
-  DataFileUnit file(*heap_, name);
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
   if (heap_->pending()) {
     return;
   }
   std::vector<LeapEntry> rows = leap_.rows();
   std::string line;
-  while (nextLine(file.stream(), line)) {
+  while (in != nullptr && nextLine(*in, line)) {
     int year = 0, month = 0, day = 0, step = 0;
     try {
       fortran::formatRead(leapLineFormat(), line, {&year, &month, &day, &step});
@@ -227,7 +223,11 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
     appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
   }
   leap_ = LeapSecondTable(std::move(rows));
-  file.close();
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
   if (heap_->pending()) {
     return;
   }
@@ -241,7 +241,8 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
 
 void EarthOrientationTables::readEOPFile(const std::string& name) {
   heap_->checkIn("seop");
-  DataFileUnit file(*heap_, name);
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
   if (heap_->pending()) {
     return;
   }
@@ -249,7 +250,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
   // The format in force; empty while no usable FORMAT( line has been seen.
   std::unique_ptr<fortran::Format> format;
   std::string line;
-  while (nextLine(file.stream(), line)) {
+  while (in != nullptr && nextLine(*in, line)) {
     if (isBlank(line)) {
       continue;
     }
@@ -282,7 +283,11 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
   }
   eop_ = EopTable(std::move(rows));
-  file.close();
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
   if (heap_->pending()) {
     return;
   }

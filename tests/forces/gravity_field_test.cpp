@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -279,6 +280,65 @@ TEST(GravityField, FiniteAndContinuousOnTheAxis) {
       }
     }
   }
+}
+
+// A 7000 km circular orbit inclined 45°, integrated for one day under the
+// central term plus degree 2 (the zonal field is the same in the inertial
+// frame whatever the Earth's rotation angle), regresses its node at the
+// first-order J2 rate -1.5 n J2 (R/p)^2 cos i. The secular rate is the
+// least-squares slope of the node over the day, which averages out the
+// twice-per-revolution short-period terms.
+TEST(GravityField, DegreeTwoRegressesTheNodeAtTheJ2Rate) {
+  GravityCoefficients coeffs;
+  coeffs.set(2, 0, kC20, 0.0);
+  const double a = 7000.0 / 6378.1363;  // Earth radii
+  const double inc = std::numbers::pi / 4;
+  const double node0 = 0.5;
+  const double speed = std::sqrt(1.0 / a);  // GM = 1
+  using State = std::array<double, 6>;
+  State s{a * std::cos(node0), a * std::sin(node0), 0.0,
+          -speed * std::sin(node0) * std::cos(inc), speed * std::cos(node0) * std::cos(inc),
+          speed * std::sin(inc)};
+  auto rates = [&coeffs](const State& y) {
+    const Vec3 r{y[0], y[1], y[2]};
+    const double r3 = std::pow(norm(r), 3);
+    const Vec3 g = gravityAccelerationFixed(coeffs, 2, false, r);
+    return State{y[3], y[4], y[5], -y[0] / r3 + g[0], -y[1] / r3 + g[1], -y[2] / r3 + g[2]};
+  };
+  auto node = [](const State& y) {
+    const double hx = y[1] * y[5] - y[2] * y[4];
+    const double hy = y[2] * y[3] - y[0] * y[5];
+    return std::atan2(hx, -hy);
+  };
+  const double day = 107.08827833401756;  // canonical time units
+  const int steps = 12000;
+  const double dt = day / steps;
+  // Least-squares slope of node(t). First-order theory from osculating
+  // initial elements: agreement to about 0.4 % is expected.
+  double st = 0, sn = 0, stt = 0, stn = 0;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = k * dt;
+    const double om = node(s);
+    st += t;
+    sn += om;
+    stt += t * t;
+    stn += t * om;
+    auto axpy = [](const State& y, double f, const State& d) {
+      State out;
+      for (int i = 0; i < 6; ++i) out[i] = y[i] + f * d[i];
+      return out;
+    };
+    const State k1 = rates(s);
+    const State k2 = rates(axpy(s, dt / 2, k1));
+    const State k3 = rates(axpy(s, dt / 2, k2));
+    const State k4 = rates(axpy(s, dt, k3));
+    for (int i = 0; i < 6; ++i) s[i] += dt / 6 * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
+  }
+  const double count = steps + 1;
+  const double slope = (count * stn - st * sn) / (count * stt - st * st);
+  const double j2 = -std::sqrt(5.0) * kC20;
+  const double theory = -1.5 * std::sqrt(1.0 / (a * a * a)) * j2 / (a * a) * std::cos(inc);
+  EXPECT_NEAR(slope / theory, 1.0, 0.01) << "slope " << slope << " theory " << theory;
 }
 
 TEST(GravityField, DegreeLimitsAndZeroField) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error_heap.h"
+#include "core/file_units.h"
 #include "core/stop.h"
 #include "orientation/orientation.h"
 #include "time/leap_eop.h"
@@ -65,7 +66,8 @@ const NutationCoefficients& realCoefficients() {
 struct Tables {
   std::ostringstream out;
   ErrorHeap heap{out};
-  EarthOrientationTables tables{heap, "no/such/eop.txt", "no/such/leap.txt"};
+  FileUnitRegistry units{heap, out};
+  EarthOrientationTables tables{heap, units, "no/such/eop.txt", "no/such/leap.txt"};
   explicit Tables(const std::vector<std::array<double, 4>>& rows) {
     tables.setEOPList(static_cast<std::int32_t>(rows.size()), std::span<const std::array<double, 4>>(rows));
     const std::array<double, 5> leap{0, 2017, 1, 1, 37};
@@ -109,26 +111,27 @@ TEST(Precession, MatchesIau1976) {
 
 TEST(Nutation, MatchesTwentyTermSeries) {
   // dpsi, deps: the 20 amplitudes summed over the IAU 1980 multipliers with
-  // ERFA's fundamental arguments (agreement expected to 1e-10 rad); nut80:
-  // the full 106-term series, which the truncation misses by up to 25 mas in
-  // dpsi and 8.3 mas in deps.
+  // the 1980 fundamental arguments as published in arcseconds (a second
+  // transcription, so agreement to rounding); nut80: ERFA's full 106-term
+  // series, which the truncation misses by up to 25 mas in dpsi and 8.3 mas
+  // in deps.
   struct Case {
     double t, dPsi, dEps, fullDPsi, fullDEps;
   };
   const Case cases[] = {
-      {-0.35, -8.0379879998209838e-05, 3.666280563560908e-06, -8.0451507057153324e-05, 3.6585134366548376e-06},
-      {0.0, -6.7491941047342232e-05, -2.8002851461971748e-05, -6.7502476175324775e-05, -2.7992212383770132e-05},
-      {0.17, -3.1340824691634394e-05, -4.3923228507434857e-05, -3.1346088177478659e-05, -4.3921653645781742e-05},
-      {0.2, -8.0036941805159404e-05, -8.1740260581290229e-06, -8.003769381292857e-05, -8.1895548595034062e-06},
-      {0.2345, -4.4788619635436215e-05, 3.5360392299691112e-05, -4.479589263613201e-05, 3.5351745410360831e-05},
-      {0.6, -5.623083956916426e-05, 2.8733553820016127e-05, -5.6207313664039904e-05, 2.874215030143428e-05},
+      {-0.35, -8.0379988065696831e-05, 3.6662932939785912e-06, -8.0451507057153324e-05, 3.6585134366548376e-06},
+      {0.0, -6.7492072089128541e-05, -2.8002842406753231e-05, -6.7502476175324775e-05, -2.7992212383770132e-05},
+      {0.17, -3.1340976527097745e-05, -4.3923235385781389e-05, -3.1346088177478659e-05, -4.3921653645781742e-05},
+      {0.2, -8.0037042174930452e-05, -8.1740164296661806e-06, -8.003769381292857e-05, -8.1895548595034062e-06},
+      {0.2345, -4.4788634615866651e-05, 3.5360416068816214e-05, -4.479589263613201e-05, 3.5351745410360831e-05},
+      {0.6, -5.6230905878920767e-05, 2.8733560534592626e-05, -5.6207313664039904e-05, 2.874215030143428e-05},
   };
   for (const Case& c : cases) {
     const NutationAngles n = nutation_angles(realCoefficients(), c.t);
     const double eps = 0.40909280422232897 - 0.00022696552481142927 * c.t;
-    EXPECT_NEAR(n.dPsiCosEps, c.dPsi * std::cos(eps), 1e-10) << "T = " << c.t;
-    EXPECT_NEAR(n.dPsiSinEps, c.dPsi * std::sin(eps), 1e-10) << "T = " << c.t;
-    EXPECT_NEAR(n.dEps, c.dEps, 1e-10) << "T = " << c.t;
+    EXPECT_NEAR(n.dPsiCosEps, c.dPsi * std::cos(eps), 1e-15) << "T = " << c.t;
+    EXPECT_NEAR(n.dPsiSinEps, c.dPsi * std::sin(eps), 1e-15) << "T = " << c.t;
+    EXPECT_NEAR(n.dEps, c.dEps, 1e-15) << "T = " << c.t;
     EXPECT_NEAR(n.dPsiCosEps / std::cos(eps), c.fullDPsi, 30e-3 * kRadiansPerArcsecond) << "T = " << c.t;
     EXPECT_NEAR(n.dEps, c.fullDEps, 10e-3 * kRadiansPerArcsecond) << "T = " << c.t;
   }
@@ -172,7 +175,7 @@ TEST(Nutation, FileLayoutDoesNotMatter) {
 }
 
 TEST(Nutation, MissingOrShortFileNamesTheFile) {
-  for (const std::string path : {kFixtures + "no_such_nutation.dat", kFixtures + "nutation_short.dat"}) {
+  for (const std::string& path : {kFixtures + "no_such_nutation.dat", kFixtures + "nutation_short.dat"}) {
     try {
       NutationCoefficients c{path};
       ADD_FAILURE() << "no error for " << path;
@@ -205,41 +208,41 @@ const std::vector<std::array<double, 4>> kFarRows{{40000, 0.1, 0.3, 0.2}, {40001
 const ChainCase kChainCases[] = {
     {58849.3,
      {{58849, 0.076609, 0.282358, -0.1771222}, {58850, 0.074635, 0.282666, -0.1775806}},
-     {{{-0.88162725902345396, -0.47194338090530552, 0.0016796923710683852},
-       {0.47194249525366572, -0.88162885900978283, -0.00091440409664462271},
-       {0.0019124122294765821, -1.3445368504056411e-05, 0.99999817124767121}}},
+     {{{-0.88162725902351302, -0.47194338090530397, 0.0016796923404471917},
+       {0.4719424952537174, -0.88162885900978372, -0.00091440406900808436},
+       {0.001912412189437173, -1.3445358590340412e-05, 0.99999817124774781}}},
      {{{-0.88162725310317558, -0.47194339199268337, 0.0016796845505680472},
        {0.47194250631677193, -0.88162885307438799, -0.00091441685375429332},
        {0.0019124113555001553, -1.3460282350024219e-05, 0.99999817124914192}}}},
     {59501.75,
      {{59501, 0.199531, 0.264474, -0.1050561}, {59502, 0.197144, 0.264052, -0.1048215}},
-     {{{0.39431899264221643, -0.91897327611166435, -0.0008061229572731216},
-       {0.9189712601186335, 0.39431981621418577, -0.0019249978653281671},
-       {0.0020868918511665595, 1.8259389238779868e-05, 0.99999782227212708}}},
+     {{{0.39431899264227011, -0.91897327611166468, -0.00080612293069399609},
+       {0.91897126011854113, 0.39431981621418316, -0.0019249979100350485},
+       {0.0020868918817703113, 1.8259431293182506e-05, 0.99999782227206235}}},
      {{{0.3943190034487255, -0.91897327148347341, -0.00080611299818527055},
        {0.91897125545167935, 0.39431982699954671, -0.001925016522483674},
        {0.0020869050693130635, 1.8275922789801641e-05, 0.99999782224423983}}}},
     {57754.0,  // first row of a table, UT1 - UTC = +0.59 s
      {{57754, 0.080406, 0.26311, 0.5912977}, {57755, 0.080234, 0.263612, 0.590198}},
-     {{{-0.18433858185182528, 0.98286273997108309, 0.00034873685416042283},
-       {-0.98286143670233161, -0.18433890558598806, 0.0016012903511883976},
-       {0.0016381343920917188, -4.758041304008422e-05, 0.99999865712500724}}},
+     {{{-0.18433858185183183, 0.9828627399710832, 0.00034873685011526696},
+       {-0.98286143670243042, -0.18433890558598515, 0.0016012902908407545},
+       {0.0016381343320325886, -4.7580420188679412e-05, 0.99999865712510527}}},
      {{{-0.18433858671582043, 0.98286273905980204, 0.00034873410745380558},
        {-0.98286143579592977, -0.18433891044533182, 0.0016012872918973857},
        {0.0016381308791390771, -4.7578269248655527e-05, 0.99999865713086378}}}},
     {61000.25,  // after the table: no polar motion, UT1 = UTC
      kFarRows,
-     {{{-0.86745040792713834, 0.49751892181220508, 0.0021707661924078325},
-       {-0.49751726680614727, -0.86745312340917691, 0.0012837123526509829},
-       {0.0025217090994031468, 3.3563141046269591e-05, 0.99999681992331035}}},
+     {{{-0.86745040792718642, 0.49751892181220125, 0.0021707661740617513},
+       {-0.49751726680608543, -0.86745312340917791, 0.0012837123758867065},
+       {0.0025217090950489913, 3.3563170329795594e-05, 0.99999681992332023}}},
      {{{-0.86745040613245783, 0.49751892496632599, 0.0021707604623966738},
        {-0.49751726999755386, -0.86745312160054622, 0.0012836976469842328},
        {0.0025216968126624386, 3.3553226157580492e-05, 0.99999681995462664}}}},
     {45000.5,  // 1982, when TAI - UTC was 21 s: TT is still UTC + 69.184 s
      kFarRows,
-     {{{0.6509561487718224, -0.75911448374169899, 0.0011370794742037015},
-       {0.75911327236626869, 0.65095714158834561, 0.0013562936649280982},
-       {-0.0017697721695404511, -1.9715580121927489e-05, 0.99999843375765529}}},
+     {{{0.65095614877182506, -0.75911448374169821, 0.0011370794732139362},
+       {0.75911327236623127, 0.65095714158834617, 0.0013562936856926948},
+       {-0.0017697721846588617, -1.9715594390159447e-05, 0.99999843375762831}}},
      {{{0.65095615765531833, -0.75911447612883654, 0.0011370761919338938},
        {0.75911326475170504, 0.65095715046599911, 0.0013562946561465567},
        {-0.0017697707851410509, -1.9718737683291646e-05, 0.99999843376004305}}}},
@@ -279,7 +282,13 @@ TEST(InertialToFixed, FactorsComposeTheMatrix) {
 
 TEST(InertialToFixed, WithoutNutationSiderealTimeIsGmst1982) {
   // erfa.gmst82 at the UT1 MJD (= UTC here: no table rows near the dates).
-  // GMST is reduced keeping its sign, so compare modulo 2 pi.
+  // The stored constants are the 1982 formula in rounded hours: 18.6973746 h
+  // is 67310.54856 s, 0.00015 s (1.0908e-8 rad) more than the formula's
+  // 67310.54841 s, and the rate 879000.0513367 h per century is 2.072e-7 h
+  // (5.425e-8 rad) less than 876600 h + 8640184.812866 s. The stored form of
+  // T (MJD times a constant minus a constant) places T to 2e-16, that is
+  // 5e-11 rad of sidereal angle. GMST is reduced keeping its sign, so
+  // compare modulo 2 pi.
   const double zeros[80] = {};
   const NutationCoefficients none = NutationCoefficients::fromArcseconds(zeros);
   const struct {
@@ -291,7 +300,8 @@ TEST(InertialToFixed, WithoutNutationSiderealTimeIsGmst1982) {
     EXPECT_EQ(chain.N, kIdentity);
     EXPECT_EQ(chain.W, kIdentity);
     const double d = std::remainder(chain.gastRad - c.gmst, 2.0 * kPi);
-    EXPECT_NEAR(d, 0.0, 2e-11) << "MJD " << c.mjd;
+    const double centuries = (c.mjd - 51544.5) / 36525.0;
+    EXPECT_NEAR(d, 1.0908e-8 - 5.425e-8 * centuries, 1e-10) << "MJD " << c.mjd;
   }
 }
 
@@ -319,14 +329,16 @@ TEST(InertialToFixed, GroundPointMovesWithTheEarthsRotation) {
   // A point at rest on the equator moves in the inertial frame at
   // omega * R, omega = 7.2921158553e-5 rad/s (IERS nominal rate), in
   // canonical units: 7.2921158553e-5 * 806.8109913067326 per time unit.
-  // The rate of the rotation is a 0.1 s forward difference, so the
-  // comparison allows 1e-6 relative (precession, nutation and UT1 rates are
-  // below 2e-7 of it).
+  // The rate of the rotation is a forward difference over 0.1 s added to
+  // the UTC MJD and then to the UT1 MJD; near MJD 6e4 the spacing of doubles
+  // is 7.3e-12 day, so each of the two sidereal angles is placed to within
+  // about 5e-11 rad of a 7.3e-6 rad change: the rate is good to about 1e-5
+  // relative, far below what a wrong scale, sign or transpose would give.
   const double mjd = 59501.75;
   const double omegaCanonical = 7.2921158553e-5 * 806.8109913067326;
   const RotatedState inertial = fixed_to_inertial_state(mjd, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
   const double speed = std::hypot(inertial.v[0], inertial.v[1], inertial.v[2]);
-  EXPECT_NEAR(speed / omegaCanonical, 1.0, 1e-6);
+  EXPECT_NEAR(speed / omegaCanonical, 1.0, 1.5e-5);
   // Eastward: v is along z x r.
   const Vec3& r = inertial.r;
   EXPECT_GT(-r[1] * inertial.v[0] + r[0] * inertial.v[1], 0.0);

@@ -259,7 +259,7 @@ TEST(IntegrateOrbit, AltitudeGuardUsesTheKindOfThePreviousCall) {
         integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 7, x, kMjd, 0.01, out, settings, console);
     if (c.guarded) {
       EXPECT_EQ(out, State6{}) << c.previousKind;
-      EXPECT_EQ(console.str(), "stop prediction as the orbit is lower than 100 km.\n");
+      EXPECT_EQ(console.str(), " stop prediction as the orbit is lower than 100 km.\n");
       EXPECT_EQ(outcome, IntegrationOutcome::belowMinimumAltitude);
       EXPECT_EQ(settings.lastKind, c.previousKind);
     } else {
