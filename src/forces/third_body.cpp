@@ -99,11 +99,13 @@ Vec3 thirdBodyAcceleration(const Vec3& rEarthRadii, const Vec3& moonEarthRadii,
   };
   if (switches.lunar == 1) {
     add(pointMassPerturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
-    if (switches.lunarTide == 1) add(tide_perturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
+    if (switches.lunarTide == 1)
+      add(tide_perturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
   }
   if (switches.solar == 1) {
     add(pointMassPerturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
-    if (switches.solarTide == 1) add(tide_perturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
+    if (switches.solarTide == 1)
+      add(tide_perturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
   }
   return a;
 }
@@ -114,8 +116,10 @@ Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const 
   auto toEarthRadii = [](const Vec3& km) {
     return Vec3{km[0] * kEarthRadiiPerKm, km[1] * kEarthRadiiPerKm, km[2] * kEarthRadiiPerKm};
   };
-  const Vec3 a = thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit, a[2] * kMS2PerAccelerationUnit};
+  const Vec3 a =
+      thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
+  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
+          a[2] * kMS2PerAccelerationUnit};
 }
 
 // The program's term: the Moon (body 10) and then the Sun (body 11) relative
@@ -135,7 +139,8 @@ Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_
     planetsPV(mjdTt, 3, 11, pv);
     sunKm = {pv[0], pv[1], pv[2]};
   }
-  return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm, {K_lunar, K_lunarTide, K_solor, K_solarTide});
+  return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm,
+                                         {K_lunar, K_lunarTide, K_solor, K_solarTide});
 }
 
 }  // namespace kesta

@@ -35,15 +35,16 @@ std::vector<Elements> runProgram(const std::string& name, const std::string& bef
   const fs::path out = fs::temp_directory_path() / (stem + ".txt");
   const fs::path log = fs::temp_directory_path() / (stem + ".log");
   fs::remove(out);
-  const std::string command = std::string("cd '") + KESTA_REPO_DIR + "' && '" + ORBIT_PREDICTION_EXE + "' " +
-                              before + " '" + out.string() + "' 1 " + after + " > '" + log.string() + "' 2>&1";
+  const std::string command = std::string("cd '") + KESTA_REPO_DIR + "' && '" +
+                              ORBIT_PREDICTION_EXE + "' " + before + " '" + out.string() + "' 1 " +
+                              after + " > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << command;
   std::vector<Elements> rows;
   std::ifstream in(out);
   Elements row{};
-  while (in >> row.mjdDay >> row.sec >> row.aKm >> row.e >> row.iDeg >> row.raanDeg >> row.argpDeg >>
-         row.meanAnomalyDeg) {
+  while (in >> row.mjdDay >> row.sec >> row.aKm >> row.e >> row.iDeg >> row.raanDeg >>
+         row.argpDeg >> row.meanAnomalyDeg) {
     rows.push_back(row);
   }
   if (rows.empty()) {
@@ -100,8 +101,9 @@ TEST(WholeRun, SunAndMoonTurnAGeostationaryOrbitPole) {
     return std::pair{el.iDeg * std::cos(raan), el.iDeg * std::sin(raan)};
   };
   double dx = 0.0, dy = 0.0;
-  for (const char* window : {"'2023 03 05 12 00 00.000' '42164.17 0.0001 0.1 40 0 0' '2023 04 04 12 00 00.000' 86400",
-                             "'2023 06 06 00 00 00.000' '42164.17 0.0001 0.1 40 0 0' '2023 07 06 00 00 00.000' 86400"}) {
+  for (const char* window :
+       {"'2023 03 05 12 00 00.000' '42164.17 0.0001 0.1 40 0 0' '2023 04 04 12 00 00.000' 86400",
+        "'2023 06 06 00 00 00.000' '42164.17 0.0001 0.1 40 0 0' '2023 07 06 00 00 00.000' 86400"}) {
     const auto rows = runProgram("geo", window, "2.2 0.02 130 15 0 0.02 0 0 1 0 1 0 0 0 0");
     ASSERT_EQ(rows.size(), 31u);
     const auto [x0, y0] = vec(rows.front());
