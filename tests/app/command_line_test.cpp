@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,47 @@ TEST_F(CommandLine, AcceptedRunPrintsTheReport) {
                             " exclude tesseral harmonics\n " + std::string(25, '-') + "\n " +
                             std::string(62, '-') + "\n";
   EXPECT_NE(r.out.find(model), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, WholeRunStartsTheEphemerisAtTheReportedState) {
+  // Two minutes at 60 s: three lines; the first holds the initial epoch and
+  // the position and velocity of the report.
+  std::vector<std::string> args = validArgs();
+  args[2] = "2023 01 01 12 02 00.000";
+  const RunResult r = runProgram(args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" Orbit prediction completed successfully.\n"), std::string::npos) << r.out;
+
+  auto numbersAfter = [&](const std::string& label) {
+    std::vector<double> v(3);
+    const std::size_t at = r.out.find(label);
+    if (at == std::string::npos) return v;
+    std::istringstream(r.out.substr(at + label.size())) >> v[0] >> v[1] >> v[2];
+    return v;
+  };
+  const std::vector<double> position = numbersAfter(" initial position(km, J2000): ");
+  const std::vector<double> velocity = numbersAfter(" initial velocity(km/s, J2000): ");
+  EXPECT_NEAR(std::hypot(position[0], position[1], position[2]), 7000 * (1 - 0.01 * std::cos(1.5808)), 0.05);
+
+  std::ifstream file(outFile_);
+  std::vector<std::vector<double>> lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream fields(line);
+    std::vector<double> values;
+    double x = 0;
+    while (fields >> x) values.push_back(x);
+    lines.push_back(values);
+  }
+  ASSERT_EQ(lines.size(), 3U);
+  ASSERT_EQ(lines[0].size(), 8U);
+  EXPECT_EQ(lines[0][0], 59945.0);
+  EXPECT_EQ(lines[0][1], 43200.0);
+  EXPECT_EQ(lines[2][1], 43320.0);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_NEAR(lines[0][2 + j], position[j], 1e-6);
+    EXPECT_NEAR(lines[0][5 + j], velocity[j], 1e-7);
+  }
 }
 
 }  // namespace
