@@ -16,14 +16,6 @@ namespace kesta {
 
 namespace {
 
-// Error codes of the catalogue used here.
-constexpr int kErrorSameNodes = 1008;
-constexpr int kErrorBeforeLeapTable = 3004;
-constexpr int kErrorBeyondEopTable = 3005;
-constexpr int kErrorLeapNotInitialized = 3012;
-constexpr int kErrorNoEopRecords = 4001;
-constexpr int kErrorNoLeapRecords = 4002;
-
 // Lines of the data files are read as texts of this many characters; longer
 // lines are cut.
 constexpr std::size_t kLineWidth = 200;
@@ -113,7 +105,7 @@ std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, d
                                         double x) {
   heap.checkIn("dlin");
   if (std::fabs(1.0 - x2 / x1) < 1e-10) {
-    heap.raiseError(kErrorSameNodes, "dlin");
+    heap.raiseError(errc::kInterpolationSameX, "dlin");
     return std::nullopt;
   }
   if (x < std::min(x1, x2) || x > std::max(x1, x2)) {
@@ -235,7 +227,7 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
     return;
   }
   if (leap_.empty()) {
-    heap_->raiseError(kErrorNoLeapRecords, "slps");
+    heap_->raiseError(errc::kNoLeapRecords, "slps");
     return;
   }
   leapLoaded_ = true;
@@ -293,7 +285,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     return;
   }
   if (eop_.empty()) {
-    heap_->raiseError(kErrorNoEopRecords, "seop");
+    heap_->raiseError(errc::kNoEopRecords, "seop");
     return;
   }
   eopLoaded_ = true;
@@ -380,11 +372,11 @@ void EarthOrientationTables::syncLeap(double mjdUtc) {
   heap_->checkIn("synl");
   lazyLoad();
   if (!leapLoaded_ || leap_.empty()) {
-    heap_->raiseError(kErrorLeapNotInitialized, "synl");
+    heap_->raiseError(errc::kLeapTableNotInitialized, "synl");
     return;
   }
   if (mjdUtc < leap_.rows().front().mjd) {
-    heap_->raiseError(kErrorBeforeLeapTable, "synl");
+    heap_->raiseError(errc::kUtcBeforeLeapTable, "synl");
     return;
   }
   const int k = leap_.rowAt(mjdUtc);
@@ -411,7 +403,7 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
       values_.ut1MinusUtc = 0.0;
       heap_->checkOut("syne");
     } else {
-      heap_->raiseError(kErrorBeyondEopTable, "syne");
+      heap_->raiseError(errc::kUtcBeyondEopTable, "syne");
     }
     return values_;
   }

@@ -281,6 +281,17 @@ TEST(InertialToFixed, FactorsComposeTheMatrix) {
   EXPECT_LT(maxDifference(chain.W, polar_motion_matrix(xp, yp)), 1e-17);
 }
 
+TEST(InertialToFixed, TtIsUtcPlus69184MillisecondsWhateverTheDate) {
+  // In 1982 TAI - UTC was 21 s (TT - UTC 53.184 s); the fixed offset holds
+  // all the same. The effect on the matrix is far below any tolerance, so
+  // check the time argument of the precession factor directly.
+  Tables t(kFarRows);
+  const double mjd = 45000.5;
+  const EarthRotationChain chain = earth_rotation_chain(mjd, t.tables, realCoefficients());
+  EXPECT_EQ(chain.P, precession_matrix(julianCenturies(mjd + 0.0008007407407407408)));
+  EXPECT_NE(chain.P, precession_matrix(julianCenturies(mjd + 53.184 * kDaysPerSecond)));
+}
+
 TEST(InertialToFixed, WithoutNutationSiderealTimeIsGmst1982) {
   // erfa.gmst82 at the UT1 MJD (= UTC here: no table rows near the dates).
   // The stored constants are the 1982 formula in rounded hours: 18.6973746 h
