@@ -262,9 +262,13 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
   satellite.sat_init(startEpoch, elementsKmDeg, options);
   satellite.printSatellite(out);
 
-  (void)ephType;
-  (void)fileName;
-  out << " Propagation is not available in this build yet.\n";
+  out << " Generating ephemeris...\n";
+  out.flush();
+  satellite.generateEphemeris(epochGrid);
+  out << " Saving ephemeris to file: " << fileName << '\n';
+  out.flush();
+  satellite.saveEphemeris(ephType, fileName);
+  out << " Orbit prediction completed successfully.\n";
   return 0;
 }
 

@@ -3,14 +3,4 @@
 #include "forces/force_terms.h"
 
 namespace kesta {
-
-Vec3 solar_radiation_pressure(double, const Vec3&, double, double) { return {0.0, 0.0, 0.0}; }
-
-Vec3 atmospherical_drag_perturbation(double, const Vec3&, const Vec3&, double, double, double,
-                                     double) {
-  return {0.0, 0.0, 0.0};
-}
-
-Vec3 third_body_perturbation(double, const Vec3&, int, int, int, int) { return {0.0, 0.0, 0.0}; }
-
 }  // namespace kesta

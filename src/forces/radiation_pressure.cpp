@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "core/constants.h"
+#include "core/elements.h"
+#include "forces/force_terms.h"
+#include "forces/planets.h"
+#include "time/epoch.h"
 
 namespace kesta {
 
@@ -49,9 +53,20 @@ Vec3 radiationPressureAcceleration(const Vec3& rEarthRadii, const Vec3& sunEarth
 Vec3 solarRadiationPressureFromSun(const Vec3& rKm, const Vec3& sunKm, double reflectivity,
                                    double amrSRP, const RadiationPressureSettings& settings) {
   const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm, sunKm[2] * kEarthRadiiPerKm};
+  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm,
+               sunKm[2] * kEarthRadiiPerKm};
   const Vec3 a = radiationPressureAcceleration(r, s, reflectivity, amrSRP, settings);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit, a[2] * kMS2PerAccelerationUnit};
+  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
+          a[2] * kMS2PerAccelerationUnit};
+}
+
+// The program's term: the Sun (body 11) relative to the Earth (body 3) from
+// planetsPV at the TT epoch, with the program's shadow setting.
+Vec3 solar_radiation_pressure(double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
+  State6 pv{};
+  planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+  return solarRadiationPressureFromSun(rKm, {pv[0], pv[1], pv[2]}, reflectivity, amrSRP,
+                                       defaultRadiationPressureSettings());
 }
 
 }  // namespace kesta

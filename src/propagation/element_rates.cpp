@@ -48,15 +48,17 @@ State6 ratesOf(const State6& y, const OrbitGeometry& g, const Vec3& accel) {
   const double inclination = y[1];
   const double xi = y[3];
   const double eta = y[4];
-  const Vec3 stw = rswComponents(y[2], inclination, g.u, accel);
-  const double S = stw[0];
-  const double T = stw[1];
-  const double W = stw[2];
   const double cosU = std::cos(g.u);
   const double sinU = std::sin(g.u);
   const double cosUt = std::cos(g.uTilde);
   const double sinUt = std::sin(g.uTilde);
   const double cosI = std::cos(inclination);
+  const double sinI = std::sin(inclination);
+  const Vec3 stw =
+      rswComponentsFromTrig(std::cos(y[2]), std::sin(y[2]), cosI, sinI, cosU, sinU, accel);
+  const double S = stw[0];
+  const double T = stw[1];
+  const double W = stw[2];
   const double eSinF = xi * sinU - eta * cosU;
   const double eCosF = xi * cosU + eta * sinU;
   const double eCosE = xi * cosUt + eta * sinUt;
@@ -66,7 +68,7 @@ State6 ratesOf(const State6& y, const OrbitGeometry& g, const Vec3& accel) {
   State6 rates;
   rates[0] = 2.0 * (eSinF * S + g.pOverR * T) / (g.n * g.s);
   rates[1] = W * cosU / (g.na * g.s * g.aOverR);
-  rates[2] = W * sinU / (g.na * g.s * g.aOverR * std::sin(inclination));
+  rates[2] = W * sinU / (g.na * g.s * g.aOverR * sinI);
   rates[3] = eta * cosI * rates[2] +
              sOverNa * (S * sinU + (T / g.s) * (cosUt + g.s * cosU - g.beta * xi * eCosE));
   rates[4] = -xi * cosI * rates[2] -

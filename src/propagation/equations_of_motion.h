@@ -35,6 +35,11 @@ Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian,
 // argument of latitude `argumentOfLatitude` (all radians).
 Vec3 rswComponents(double raan, double inclination, double argumentOfLatitude, const Vec3& accel);
 
+// rswComponents from the cosines and sines of the node, the inclination and
+// the argument of latitude, for callers that have them already.
+Vec3 rswComponentsFromTrig(double cosO, double sinO, double cosI, double sinI, double cosU,
+                           double sinU, const Vec3& accel) noexcept;
+
 // The same components formed from a Cartesian state: radial along r, normal
 // along r x v, transverse completing the right-handed triad. Undefined for
 // r = 0 or r parallel to v.

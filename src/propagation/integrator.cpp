@@ -218,26 +218,25 @@ IntegrationOutcome intervalWith(const Rates& rates, bool elementForm, State6& y,
   }
 }
 
-void wrapNonsingular(State6& elements) {
-  elements[1] = std::fmod(elements[1], kPi);
-  elements[2] = std::fmod(elements[2], kTwoPi);
-  elements[5] = std::fmod(elements[5], kTwoPi);
-}
-
 // Integrates kind-3 elements over one interval, in Cartesian form for
-// (nearly) equatorial orbits, and wraps the result.
+// (nearly) equatorial orbits, and wraps the result: i = fmod(i, pi),
+// Omega = fmod(Omega, 2 pi), lambda = fmod(lambda, 2 pi).
 IntegrationOutcome integrateNonsingular(State6& elements, double t0MjdUtc, double deltaDays,
                                         const ForceSettings& settings,
                                         const IntervalOptions& options) {
   IntegrationOutcome outcome;
   if (std::fabs(std::sin(elements[1])) < kNearEquatorialSinInclination) {
     outcome = integrateNonsingularInCartesianForm(elements, t0MjdUtc, deltaDays, settings, options);
+    // The inclination comes back in [0, pi] and is left as it is: wrapping
+    // would turn a retrograde equatorial orbit (i = pi) into a prograde one.
   } else {
     State6 work = elements;
     outcome = integrateInterval(IntegrationForm::elements, elements, t0MjdUtc, deltaDays, work,
                                 settings, options);
+    elements[1] = std::fmod(elements[1], kPi);
   }
-  wrapNonsingular(elements);
+  elements[2] = std::fmod(elements[2], kTwoPi);
+  elements[5] = std::fmod(elements[5], kTwoPi);
   return outcome;
 }
 
@@ -350,7 +349,7 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
   }
   if (tooLow) {
     xOut = State6{};
-    out << "stop prediction as the orbit is lower than 100 km.\n";
+    out << " stop prediction as the orbit is lower than 100 km.\n";
     return IntegrationOutcome::belowMinimumAltitude;
   }
   if (deltaDays == 0.0) {

@@ -68,7 +68,8 @@ inline constexpr double kMinimumAltitudeKm = 100.0;
 // elements and their result has i wrapped into (-pi, pi), Omega and lambda
 // into (-2pi, 2pi), each keeping its sign; an orbit with |sin i| below 1e-4
 // (where the rate of the node is undefined or ill-conditioned) is integrated
-// in Cartesian form instead and converted back with its node kept. Kind-3
+// in Cartesian form instead and converted back with its node kept (its
+// inclination, in [0, pi], is not wrapped, so i = pi stays retrograde). Kind-3
 // integrations stop early when the perigee altitude reaches 100 km or the
 // state stops being finite, returning the last state reached. Any other kind
 // leaves xOut untouched.

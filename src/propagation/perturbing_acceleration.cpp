@@ -41,14 +41,8 @@ Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceS
           accelMS2[2] * kAccelerationUnitsPerMS2};
 }
 
-Vec3 rswComponents(double raan, double inclination, double argumentOfLatitude,
-                   const Vec3& accel) {
-  const double cosO = std::cos(raan);
-  const double sinO = std::sin(raan);
-  const double cosI = std::cos(inclination);
-  const double sinI = std::sin(inclination);
-  const double cosU = std::cos(argumentOfLatitude);
-  const double sinU = std::sin(argumentOfLatitude);
+Vec3 rswComponentsFromTrig(double cosO, double sinO, double cosI, double sinI, double cosU,
+                           double sinU, const Vec3& accel) noexcept {
   const Vec3 radial{cosO * cosU - sinO * cosI * sinU, sinO * cosU + cosO * cosI * sinU,
                     sinI * sinU};
   const Vec3 transverse{-cosO * sinU - sinO * cosI * cosU, -sinO * sinU + cosO * cosI * cosU,
@@ -58,6 +52,13 @@ Vec3 rswComponents(double raan, double inclination, double argumentOfLatitude,
     return accel[0] * unit[0] + accel[1] * unit[1] + accel[2] * unit[2];
   };
   return {dot(radial), dot(transverse), dot(normal)};
+}
+
+Vec3 rswComponents(double raan, double inclination, double argumentOfLatitude,
+                   const Vec3& accel) {
+  return rswComponentsFromTrig(std::cos(raan), std::sin(raan), std::cos(inclination),
+                               std::sin(inclination), std::cos(argumentOfLatitude),
+                               std::sin(argumentOfLatitude), accel);
 }
 
 State6 cartesianRates(double tTimeUnits, const State6& cartesian, const ForceSettings& settings) {

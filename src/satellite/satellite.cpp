@@ -1,6 +1,7 @@
 #include "satellite/satellite.h"
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 
 #include "core/constants.h"
@@ -22,9 +23,11 @@ std::string fixedWidth(std::string_view text, std::size_t width) {
 }
 
 // The general floating format of the report: the shortest decimal text that
-// reads back as the same double ("7000", "-3499.9999999999995", "1e-05",
-// "nan").
+// reads back as the same double ("7000", "-3499.9999999999995", "1e-05");
+// "NaN", "Infinity" and "-Infinity" for the non-finite values.
 std::string generalFloat(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);

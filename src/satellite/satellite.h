@@ -44,19 +44,20 @@ struct TYPE_EPHEMERIS {
 };
 
 // Optional arguments of sat_init: an absent one leaves its field as it was.
+// Fill with designated initializers: {.satNumber = 1, .eleType = 3}.
 struct SatInitOptions {
-  std::optional<int> satNumber;
-  std::optional<std::string_view> name;
-  std::optional<int> eleType;
-  std::optional<std::string_view> propagator;
-  std::optional<double> Cd;
-  std::optional<double> amrDrag;
-  std::optional<double> F107;
-  std::optional<double> Ap;
-  std::optional<double> reflectivity;
-  std::optional<double> amrSRP;
-  std::optional<int> order;
-  std::optional<std::array<int, 8>> forceSwitches;
+  std::optional<int> satNumber{};
+  std::optional<std::string_view> name{};
+  std::optional<int> eleType{};
+  std::optional<std::string_view> propagator{};
+  std::optional<double> Cd{};
+  std::optional<double> amrDrag{};
+  std::optional<double> F107{};
+  std::optional<double> Ap{};
+  std::optional<double> reflectivity{};
+  std::optional<double> amrSRP{};
+  std::optional<int> order{};
+  std::optional<std::array<int, 8>> forceSwitches{};
 };
 
 // The satellite record. Operations are virtual, in this table order:

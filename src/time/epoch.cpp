@@ -389,6 +389,11 @@ void TYPE_T::toGPST(double& week, double& secondOfWeek) {
   secondOfWeek = (day - 7.0 * week) * kSecondsPerDay + sec;
 }
 
+std::ostream& operator<<(std::ostream& out, const TYPE_T& epoch) {
+  return out << '{' << epoch.tType << ", " << numberText(epoch.day) << ", " << numberText(epoch.sec)
+             << ", " << numberText(epoch.mjd) << '}';
+}
+
 // ---- TYPE_TIMESERIES ----------------------------------------------------------
 
 void TYPE_TIMESERIES::createSeries(const TYPE_T& start, double stepSeconds, int count) {

@@ -15,6 +15,7 @@
 // here keeps state between calls.
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ struct TYPE_T {
   // Sets mjd = sec * (1/86400) + day.
   void setMjd() noexcept;
 };
+
+// Writes "{tType, day, sec, mjd}" with round-trip digits (for diagnostics).
+std::ostream& operator<<(std::ostream& out, const TYPE_T& epoch);
 
 // An evenly spaced series of epochs. Epoch i (1-based) is epochs[i - 1].
 // The series owns its array; filling it again releases the previous one.

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 
 #include "core/error_heap.h"
+#include "core/file_units.h"
 #include "core/stop.h"
 #include "time/epoch.h"
 
@@ -65,24 +65,6 @@ std::string formatTextOf(std::string_view line, std::size_t formatPos) {
   }
   return std::string(line.substr(open, close - open + 1));
 }
-
-// A data file opened for reading through the file-unit registry. Raises
-// 4005 in the heap when the file does not exist.
-class DataFileUnit {
- public:
-  DataFileUnit(ErrorHeap& heap, const std::string& name) : heap_(heap), in_(name) {
-    if (!in_) {
-      heap_.checkIn("opfi");
-      heap_.raiseError(4005, "opfi");
-    }
-  }
-  std::istream& stream() { return in_; }
-  void close() { in_.close(); }
-
- private:
-  ErrorHeap& heap_;
-  std::ifstream in_;
-};
 
 }  // namespace
 
@@ -144,34 +126,52 @@ std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, d
 
 // ---- run state ----
 
-EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, std::string eopPath, std::string leapPath)
-    : heap_(&heap), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
+EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath,
+                                               std::string leapPath)
+    : heap_(&heap), units_(&units), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
 
 EarthOrientationTables& earthOrientationTables() {
-  static EarthOrientationTables tables{errorHeap()};
+  static EarthOrientationTables tables{errorHeap(), fileUnits()};
   return tables;
 }
 
-// Reads both default files unless both tables are ready. A failure leaves
-// its error-heap record pending and ends the run through DataFileError
-// naming the file: a run never goes on silently without its tables.
+// Opens `name` through the file-unit registry for reading; the stream is
+// null when no unit was granted (an error is then pending, or the file was
+// already connected and the registry only warned).
+std::istream* EarthOrientationTables::openForReading(const std::string& name, int& unit) {
+  const FILE file = units_->newFile(name);
+  unit = file.unit;
+  if (heap_->pending() || unit < 0) {
+    return nullptr;
+  }
+  return &units_->input(unit);
+}
+
+// Reads both default files unless both tables are ready. A failure of the
+// load itself leaves its error-heap record pending and ends the run through
+// DataFileError naming the file: a run never goes on silently without its
+// tables. An error that was already pending before the load only stops the
+// load, as it stops every routine of the heap protocol.
 void EarthOrientationTables::lazyLoad() {
   if (eopLoaded_ && leapLoaded_) {
     return;
   }
+  const bool pendingBefore = heap_->pending();
   heap_->checkIn("eint");
   readEOPFile(eopPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
   }
   readLeapFile(leapPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
   }
   heap_->checkOut("eint");
 }
 
-bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
+void EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
   heap_->checkIn("adls");
   if (rows.size() < LeapSecondTable::kMaxRows) {
     rows.push_back(entry);
@@ -181,10 +181,9 @@ bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const Leap
                         "adls");
   }
   heap_->checkOut("adls");
-  return true;
 }
 
-bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
+void EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
   heap_->checkIn("adeo");
   if (rows.size() < EopTable::kMaxRows) {
     rows.push_back(entry);
@@ -193,7 +192,6 @@ bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEnt
     heap_->printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.", "adeo");
   }
   heap_->checkOut("adeo");
-  return true;
 }
 
 void EarthOrientationTables::addLeap(std::int32_t year, std::int32_t month, std::int32_t day,
@@ -211,13 +209,14 @@ void EarthOrientationTables::addEOP(double mjd, double x, double y, double ut1Mi
 
 void EarthOrientationTables::readLeapFile(const std::string& name) {
   heap_->checkIn("slps");
-  DataFileUnit file(*heap_, name);
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
   if (heap_->pending()) {
     return;
   }
   std::vector<LeapEntry> rows = leap_.rows();
   std::string line;
-  while (nextLine(file.stream(), line)) {
+  while (in != nullptr && nextLine(*in, line)) {
     int year = 0, month = 0, day = 0, step = 0;
     try {
       fortran::formatRead(leapLineFormat(), line, {&year, &month, &day, &step});
@@ -227,7 +226,11 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
     appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
   }
   leap_ = LeapSecondTable(std::move(rows));
-  file.close();
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
   if (heap_->pending()) {
     return;
   }
@@ -241,25 +244,24 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
 
 void EarthOrientationTables::readEOPFile(const std::string& name) {
   heap_->checkIn("seop");
-  DataFileUnit file(*heap_, name);
+  int unit = -1;
+  std::istream* in = openForReading(name, unit);
   if (heap_->pending()) {
     return;
   }
   std::vector<EopEntry> rows = eop_.rows();
-  // The format in force; empty while no usable FORMAT( line has been seen.
-  std::unique_ptr<fortran::Format> format;
   std::string line;
-  while (nextLine(file.stream(), line)) {
+  while (in != nullptr && nextLine(*in, line)) {
     if (isBlank(line)) {
       continue;
     }
     const std::size_t formatPos = line.find("FORMAT(");
     if (formatPos != std::string::npos) {
       eopFormat_ = formatTextOf(line, formatPos);
-      format.reset();
+      eopLineFormat_.reset();
       if (!eopFormat_.empty()) {
         try {
-          format = std::make_unique<fortran::Format>(eopFormat_);
+          eopLineFormat_ = std::make_shared<const fortran::Format>(eopFormat_);
         } catch (const fortran::FormatError&) {
           // A format that cannot be understood reads no line: the rows
           // under it are skipped as before the first FORMAT( line.
@@ -267,13 +269,13 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
       }
       continue;
     }
-    if (!format) {
-      continue;
+    if (!eopLineFormat_) {
+      continue;  // no format yet (it carries over from an earlier file)
     }
     int unused1 = 0, unused2 = 0, unused3 = 0, mjd = 0;
     double x = 0.0, y = 0.0, ut1MinusUtc = 0.0;
     try {
-      fortran::formatRead(*format, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
+      fortran::formatRead(*eopLineFormat_, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
     } catch (const fortran::ReadError&) {
       continue;  // headings, unit lines and other lines that are not rows
     } catch (const fortran::FormatError&) {
@@ -282,7 +284,11 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
   }
   eop_ = EopTable(std::move(rows));
-  file.close();
+  // Closed before the empty-table check too, so that a failed read leaves
+  // no unit behind in the registry.
+  if (unit >= 0) {
+    units_->closeUnit(unit);
+  }
   if (heap_->pending()) {
     return;
   }

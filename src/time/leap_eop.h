@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,7 @@
 namespace kesta {
 
 class ErrorHeap;
+class FileUnitRegistry;
 
 // Default data files, relative to the run directory.
 inline constexpr const char* kLeapFilePath = "KESTA/files/leap.txt";
@@ -110,10 +113,11 @@ struct EopValues {
 // their last lookups. Not thread-safe.
 class EarthOrientationTables {
  public:
-  // `heap` receives check-ins, warnings and errors. The lazy load of the
-  // first lookup reads `eopPath`, then `leapPath`.
-  explicit EarthOrientationTables(ErrorHeap& heap, std::string eopPath = kEopFilePath,
-                                  std::string leapPath = kLeapFilePath);
+  // `heap` receives check-ins, warnings and errors (it should be the heap of
+  // `units`); files are opened through `units`. The lazy load of the first
+  // lookup reads `eopPath`, then `leapPath`.
+  EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath = kEopFilePath,
+                         std::string leapPath = kLeapFilePath);
 
   // Sets taiMinusUtc() and leapIndex() for a UTC MJD, loading the tables
   // first if needed. Raises 3012 when no leap table is ready, 3004 before its
@@ -176,10 +180,12 @@ class EarthOrientationTables {
 
  private:
   void lazyLoad();
-  bool appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
-  bool appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
+  std::istream* openForReading(const std::string& name, int& unit);
+  void appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
+  void appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
 
   ErrorHeap* heap_;
+  FileUnitRegistry* units_;
   std::string eopPath_;
   std::string leapPath_;
   LeapSecondTable leap_;
@@ -190,13 +196,14 @@ class EarthOrientationTables {
   std::int32_t taiMinusUtc_ = 0;
   std::int32_t leapIndex_ = 0;
   EopValues values_;
-  std::string eopFormat_;
+  std::string eopFormat_;                                  // text of the last FORMAT( line
+  std::shared_ptr<const fortran::Format> eopLineFormat_;   // eopFormat_ parsed; null when unusable
   bool leapFullWarned_ = false;
   bool eopFullWarned_ = false;
 };
 
-// The program's tables, reporting to errorHeap() and loading lazily from
-// kEopFilePath and kLeapFilePath.
+// The program's tables, reporting to errorHeap(), opening files through
+// fileUnits() and loading lazily from kEopFilePath and kLeapFilePath.
 EarthOrientationTables& earthOrientationTables();
 
 // Value at x on the line through (x1, y1) and (x2, y2). Raises 1008 and

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error_heap.h"
+#include "core/file_units.h"
 #include "core/stop.h"
 #include "time/leap_eop.h"
 
@@ -31,9 +32,10 @@ using LeapRows = std::vector<std::array<double, 5>>;
 struct Fixture {
   std::ostringstream out;
   ErrorHeap heap{out};
+  FileUnitRegistry units{heap, out};
   EarthOrientationTables tables;
   explicit Fixture(std::string eopPath = "no/such/eop.txt", std::string leapPath = "no/such/leap.txt")
-      : tables(heap, std::move(eopPath), std::move(leapPath)) {}
+      : tables(heap, units, std::move(eopPath), std::move(leapPath)) {}
   void setEop(const EopRows& rows) {
     tables.setEOPList(static_cast<std::int32_t>(rows.size()), std::span<const std::array<double, 4>>(rows));
   }
@@ -60,6 +62,8 @@ TEST(EopLeapFiles, ShippedFilesLoad) {
   Fixture f;
   f.tables.initEOPLeap(kRealEop, kRealLeap);
   ASSERT_FALSE(f.heap.pending()) << f.out.str();
+  EXPECT_EQ(f.heap.depth(), 0);
+  EXPECT_TRUE(f.units.entries().empty());
   EXPECT_TRUE(f.tables.eopLoaded());
   EXPECT_TRUE(f.tables.leapLoaded());
   EXPECT_EQ(f.tables.eopFormat(), "(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))");
@@ -196,6 +200,23 @@ TEST(EopFile, ReadsAppendToTheTable) {
   EXPECT_EQ(f.tables.eopTable().size(), kDailyRows.size() + 5);
 }
 
+TEST(EopFile, FormatCarriesOverToTheNextFile) {
+  // A file without a FORMAT( line is read with the format of the last one
+  // seen; on its own it gives no rows.
+  Fixture f;
+  f.tables.readEOPFile(kFixtures + "eop_c04_excerpt.txt");
+  f.tables.readEOPFile(kFixtures + "eop_rows_only.txt");
+  ASSERT_FALSE(f.heap.pending());
+  const auto& rows = f.tables.eopTable().rows();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[6].mjd, 58855.0);
+  EXPECT_DOUBLE_EQ(rows[6].ut1MinusUtc, -0.1796058);
+
+  Fixture fresh;
+  fresh.tables.readEOPFile(kFixtures + "eop_rows_only.txt");
+  EXPECT_EQ(fresh.heap.errorCode(), 4001);
+}
+
 TEST(EopFile, FailuresRaiseTheirCodes) {
   {
     Fixture f;
@@ -211,14 +232,18 @@ TEST(EopFile, FailuresRaiseTheirCodes) {
 }
 
 TEST(EopFile, LazyLoadFailureNamesTheFile) {
+  // The error-heap record stays pending with the calling chain of the
+  // failure; no unit is left open.
   struct Case {
     std::string eop, leap, named;
     int code;
+    std::string chain;
   };
   const Case cases[] = {
-      {kFixtures + "no_such_eop.txt", kRealLeap, kFixtures + "no_such_eop.txt", 4005},
-      {kFixtures + "eop_no_rows.txt", kRealLeap, kFixtures + "eop_no_rows.txt", 4001},
-      {kFixtures + "eop_c04_excerpt.txt", kFixtures + "leap_no_rows.txt", kFixtures + "leap_no_rows.txt", 4002},
+      {kFixtures + "no_such_eop.txt", kRealLeap, kFixtures + "no_such_eop.txt", 4005, "syne>eint>seop>opfi."},
+      {kFixtures + "eop_no_rows.txt", kRealLeap, kFixtures + "eop_no_rows.txt", 4001, "syne>eint>seop."},
+      {kFixtures + "eop_c04_excerpt.txt", kFixtures + "leap_no_rows.txt", kFixtures + "leap_no_rows.txt", 4002,
+       "syne>eint>slps."},
   };
   for (const Case& c : cases) {
     Fixture f(c.eop, c.leap);
@@ -230,6 +255,8 @@ TEST(EopFile, LazyLoadFailureNamesTheFile) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos);
     }
     EXPECT_EQ(f.heap.errorCode(), c.code) << c.named;
+    EXPECT_EQ(f.heap.callingChain(), c.chain) << c.named;
+    EXPECT_TRUE(f.units.entries().empty()) << c.named;
   }
 }
 

@@ -1,0 +1,150 @@
+// The ephemeris file: writing the stored ephemeris in one of three fixed-
+// column layouts, and loading a table of Cartesian states in metres.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/elements.h"
+#include "core/file_units.h"
+#include "core/fortran_io.h"
+#include "core/stop.h"
+#include "satellite/satellite.h"
+
+namespace kesta {
+
+namespace {
+
+std::string_view trimRight(std::string_view text) noexcept {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+constexpr const char* kGap = "   ";
+
+// Loaded files hold metres and metres per second.
+constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;
+constexpr double kVelocityUnitsPerMS = 0.00012649635463367765;
+
+// Layout 1: a (km) F18.3, e F13.10, i, Omega, w, M (degrees) F18.12 each.
+void appendKeplerian(std::string& line, const State6& classical) {
+  line += kGap;
+  fortran::appendF(line, classical[0] * kKmPerEarthRadius, 18, 3);
+  line += kGap;
+  fortran::appendF(line, classical[1], 13, 10);
+  for (int k = 2; k < 6; ++k) {
+    line += kGap;
+    fortran::appendF(line, classical[k] * kDegreesPerRadian, 18, 12);
+  }
+}
+
+// Layout 2: position (km) F20.6 each, velocity (km/s) F18.7 each.
+void appendPositionVelocity(std::string& line, const State6& cartesian) {
+  for (int k = 0; k < 3; ++k) {
+    line += kGap;
+    fortran::appendF(line, cartesian[k] * kKmPerEarthRadius, 20, 6);
+  }
+  for (int k = 3; k < 6; ++k) {
+    line += kGap;
+    fortran::appendF(line, cartesian[k] * kKmSPerVelocityUnit, 18, 7);
+  }
+}
+
+// Layout 3: a (km) F20.7, then i, Omega (degrees), xi, eta, lambda
+// (degrees) F20.10 each.
+void appendNonsingular(std::string& line, const State6& elements) {
+  line += kGap;
+  fortran::appendF(line, elements[0] * kKmPerEarthRadius, 20, 7);
+  const double values[5] = {elements[1] * kDegreesPerRadian, elements[2] * kDegreesPerRadian,
+                            elements[3], elements[4], elements[5] * kDegreesPerRadian};
+  for (double value : values) {
+    line += kGap;
+    fortran::appendF(line, value, 20, 10);
+  }
+}
+
+}  // namespace
+
+void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool release) {
+  if (nEph_ == 0) {
+    std::cout << " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n";
+    return;
+  }
+  if (!ephemeris) {
+    std::cout << " WARNING:: failed to save ephemeris as this%ephemeris has not been allocated.\n";
+    return;
+  }
+  const std::string path(trimRight(fileName));
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (!file) throw DataFileError(path, "cannot be opened for writing");
+
+  // Which layout this combination of element kind and ephType writes; 0 for
+  // none (with the "unfinished" line that says so).
+  int layout = 0;
+  if (eleType == 1 || eleType == 3) {
+    if (ephType == 1 || ephType == 2) {
+      layout = ephType;
+    } else if (ephType == 3 && eleType == 3) {
+      layout = 3;
+    } else {
+      std::cout << " unfinishedd part!\n";
+    }
+  } else {
+    std::cout << " unfinished part!\n";
+  }
+
+  if (layout != 0) {
+    const auto& entries = *ephemeris;
+    const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
+    std::string line;
+    line.reserve(200);
+    for (std::size_t k = 0; k < n; ++k) {
+      const TYPE_EPHEMERIS& entry = entries[k];
+      line.clear();
+      fortran::appendF(line, entry.epoch.day, 8, 1);
+      line += kGap;
+      fortran::appendF(line, entry.epoch.sec, 18, 10);
+      const State6 classical =
+          eleType == 3 && layout != 3 ? nonsingularToClassical(entry.state) : entry.state;
+      if (layout == 1) {
+        appendKeplerian(line, classical);
+      } else if (layout == 2) {
+        appendPositionVelocity(line, classicalToCartesian(classical));
+      } else {
+        appendNonsingular(line, entry.state);
+      }
+      line += '\n';
+      file << line;
+    }
+  }
+  file.close();
+  if (!file) throw DataFileError(path, "could not be written");
+
+  if (release) {
+    ephemeris.reset();
+    nEph_ = 0;
+  }
+}
+
+void TYPE_SATELLITE::loadEphemeris(int /*unused*/, std::string_view fileName) {
+  const std::string path(trimRight(fileName));
+  // A missing file counts 0 lines (with its warning) and gives an empty
+  // ephemeris; it is then not read at all.
+  const int n = get_lines_num(path);
+  const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::vector<std::array<double, 8>> table(rows);
+  if (rows > 0) {
+    std::vector<double> values(rows * 8);
+    readMatrix(path, n, 8, values);
+    for (std::size_t k = 0; k < rows; ++k) {
+      auto& row = table[k];
+      for (std::size_t c = 0; c < 8; ++c) row[c] = values[k * 8 + c];
+      for (std::size_t c = 2; c < 5; ++c) row[c] *= kEarthRadiiPerMetre;
+      for (std::size_t c = 5; c < 8; ++c) row[c] *= kVelocityUnitsPerMS;
+    }
+  }
+  setEphemeris(2, n, table);
+}
+
+}  // namespace kesta

@@ -1,0 +1,267 @@
+// Ephemeris generation (numerical and two-body), the ephemeris set from a
+// table, and interpolation of the stored ephemeris.
+#include "satellite/ephemeris_generation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "core/constants.h"
+#include "core/elements.h"
+#include "core/stop.h"
+#include "propagation/integrator.h"
+
+namespace kesta {
+
+namespace {
+
+std::string_view trimRight(std::string_view text) noexcept {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// Shortest text that reads back as the same double.
+std::string shortest(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// A freshly allocated entry: epoch (1, 0, 0, 0) and a zero state.
+std::vector<TYPE_EPHEMERIS> presetEntries(std::size_t n) {
+  return std::vector<TYPE_EPHEMERIS>(n, TYPE_EPHEMERIS{TYPE_T{kTimeUtc, 0.0, 0.0, 0.0}, State6{}});
+}
+
+// Below this |sin i| the node of a Cartesian state is ill-defined and the
+// state is converted with the node-keeping conversion of the integrator.
+constexpr double kNearEquatorialSinInclination = 1.0e-4;
+
+// The state of kind `kind` as non-singular elements; false for a kind other
+// than 1 to 4.
+bool toNonsingular(int kind, const State6& state, State6& elements) {
+  switch (kind) {
+    case 1:
+      elements = classicalToNonsingular(state);
+      return true;
+    case 2:
+      elements = cartesianToNonsingular(state);
+      // An equatorial state has no node: the general conversion then loses
+      // the direction of the perigee, so keep a node of 0 instead.
+      if (!(std::fabs(std::sin(elements[1])) >= kNearEquatorialSinInclination)) {
+        elements = cartesianToNonsingularKeepingNode(state, 0.0);
+      }
+      return true;
+    case 3:
+      elements = state;
+      return true;
+    case 4:
+      elements = kind4ToNonsingular(state);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Non-singular elements as a state of kind `kind` (kind 3 and unknown kinds:
+// unchanged).
+State6 fromNonsingular(int kind, const State6& elements) {
+  switch (kind) {
+    case 1:
+      return nonsingularToClassical(elements);
+    case 2:
+      return nonsingularToCartesian(elements);
+    case 4:
+      return nonsingularToKind4(elements);
+    default:
+      return elements;
+  }
+}
+
+bool allFinite(const State6& y) {
+  return std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
+}
+
+[[noreturn]] void stopGetPV(const std::string& secondLine) {
+  std::cout << " error @function getPV.\n " << secondLine << '\n';
+  throw ProgramStop{0};
+}
+
+}  // namespace
+
+void TYPE_SATELLITE::generateEphemeris(std::span<const TYPE_T> epochGrid) {
+  const std::string_view name = trimRight(propagator);
+  if (name == "numerical") {
+    generateNumerical(*this, epochGrid);
+  } else if (name == "two-body") {
+    generateTwoBody(*this, epochGrid);
+  } else if (name == "SGP4") {
+    std::cout << " unfinished part! @generateEphemerisSGP4\n";
+  }
+  // Any other name: nothing happens.
+}
+
+void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid) {
+  State6 x{};
+  if (!toNonsingular(satellite.eleType, satellite.initialState, x)) {
+    std::cout << " Error: unfinished part! @subroutine generateEphemeris.\n";
+    throw ProgramStop{0};
+  }
+  const std::size_t n = epochGrid.size();
+  satellite.nEph_ = static_cast<int>(n);
+  satellite.ephemeris = presetEntries(n);
+  auto& entries = *satellite.ephemeris;
+
+  const TYPE_T* previous = &satellite.initialEpoch;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t0 = previous->sec * kDaysPerSecond + previous->day;
+    const double delta = daysBetween(epochGrid[i], *previous);
+    State6 next{};
+    const IntegrationOutcome outcome = integrateOrbit(
+        satellite.forceSwitches, satellite.order, satellite.Cd, satellite.amrDrag, satellite.F107,
+        satellite.Ap, satellite.reflectivity, satellite.amrSRP, 3, x, t0, delta, next);
+    // A decayed or broken orbit ends the prediction; the entries computed
+    // so far are kept for the file.
+    const bool finite = outcome != IntegrationOutcome::nonFiniteState && allFinite(next);
+    const bool tooLow =
+        finite && (outcome == IntegrationOutcome::belowMinimumAltitude ||
+                   next[0] * kKmPerEarthRadius * (1.0 - std::hypot(next[3], next[4])) -
+                           kKmPerEarthRadius <=
+                       kMinimumAltitudeKm);
+    if (!finite || tooLow) {
+      std::cout << " stop prediction at MJD " << shortest(epochGrid[i].mjd)
+                << (finite ? ": the perigee altitude has fallen to 100 km or below."
+                           : ": the orbit state is no longer a finite number.")
+                << '\n'
+                << " the ephemeris keeps the " << i << " entries computed before, of " << n
+                << " requested.\n";
+      entries.resize(i);
+      satellite.nEph_ = static_cast<int>(i);
+      return;
+    }
+    entries[i].epoch = epochGrid[i];
+    entries[i].state = fromNonsingular(satellite.eleType, next);
+    previous = &epochGrid[i];
+    x = next;
+  }
+}
+
+void generateTwoBody(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid) {
+  const std::size_t n = epochGrid.size();
+  satellite.nEph_ = static_cast<int>(n);
+  satellite.ephemeris = presetEntries(n);
+  auto& entries = *satellite.ephemeris;
+  if (satellite.eleType == 2) {
+    State6 classical = cartesianToClassical(satellite.initialState);
+    const double a = classical[0];
+    const double meanAnomaly0 = classical[5];
+    for (std::size_t i = 0; i < n; ++i) {
+      const double delta = daysBetween(epochGrid[i], satellite.initialEpoch);
+      classical[5] =
+          std::fmod(meanAnomaly0 + delta * kTimeUnitsPerDay * std::sqrt(a) * (1.0 / (a * a)),
+                    kTwoPi);
+      entries[i].state = classicalToCartesian(classical);
+      entries[i].epoch = epochGrid[i];
+    }
+    return;
+  }
+  const State6& s = satellite.initialState;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double delta = daysBetween(epochGrid[i], satellite.initialEpoch);
+    entries[i].state = s;
+    entries[i].state[5] =
+        std::fmod(s[5] + delta * kTimeUnitsPerDay * std::sqrt(s[0]) * (1.0 / (s[0] * s[0])),
+                  kTwoPi);
+    entries[i].epoch = epochGrid[i];
+  }
+}
+
+void TYPE_SATELLITE::setEphemeris(int kind, int n, std::span<const std::array<double, 8>> table) {
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (table.size() < count) {
+    throw std::invalid_argument("setEphemeris: the table holds fewer than n rows");
+  }
+  ephemeris = presetEntries(count);
+  eleType = kind;
+  nEph_ = n;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto& row = table[k];
+    TYPE_EPHEMERIS& entry = (*ephemeris)[k];
+    entry.epoch = TYPE_T{kTimeUtc, row[0], row[1], row[1] * kDaysPerSecond + row[0]};
+    entry.state = {row[2], row[3], row[4], row[5], row[6], row[7]};
+  }
+}
+
+State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
+  if (!ephemeris) {
+    stopGetPV("ephemeris is not been prepared, please execute orbit prediction first.");
+  }
+  const auto& entries = *ephemeris;
+  // Never read past the entries actually held, whatever nEph_ says.
+  const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
+  if (n == 0 || daysBetween(epoch, entries.front().epoch) < 0.0 ||
+      daysBetween(epoch, entries[n - 1].epoch) > 0.0) {
+    stopGetPV("ephemeris is not been prepared at t = " + shortest(epoch.mjd));
+  }
+  if (n < 4) {
+    // Too few entries for the four-point interpolation: only an entry's own
+    // epoch can be answered.
+    for (std::size_t k = 0; k < n; ++k) {
+      if (daysBetween(epoch, entries[k].epoch) == 0.0) return entries[k].state;
+    }
+    stopGetPV("ephemeris has " + std::to_string(n) +
+              " entries, interpolation needs at least 4 (t = " + shortest(epoch.mjd) + ")");
+  }
+  const double spacing = daysBetween(entries[1].epoch, entries[0].epoch);
+  const double l = daysBetween(epoch, entries[0].epoch) / spacing;
+  if (!(spacing > 0.0) || !std::isfinite(l)) {
+    stopGetPV("ephemeris epochs do not increase, cannot interpolate at t = " +
+              shortest(epoch.mjd));
+  }
+  const double nearest = std::round(l);  // halves away from zero
+  if (std::fabs(l - nearest) <= 1e-12 && nearest < static_cast<double>(n)) {
+    return entries[static_cast<std::size_t>(nearest)].state;
+  }
+  // Four nodes around the interval that holds t: one before it, the two that
+  // bound it and one after; the first or last four at the ends. An unevenly
+  // spaced ephemeris may put m past the end; it then takes the last four.
+  const double m = std::floor(l);
+  std::size_t first;  // 0-based index of the first node
+  if (m <= 1.0) {
+    first = 0;
+  } else if (m + 3.0 > static_cast<double>(n)) {
+    first = n - 4;
+  } else {
+    first = static_cast<std::size_t>(m) - 1;
+  }
+  double abscissae[4];
+  for (int k = 0; k < 4; ++k) abscissae[k] = entries[first + k].epoch.mjd;
+  State6 result{};
+  for (int c = 0; c < 6; ++c) {
+    double ordinates[4];
+    for (int k = 0; k < 4; ++k) ordinates[k] = entries[first + k].state[c];
+    result[c] = lagrangeInterpolate(abscissae, ordinates, epoch.mjd);
+  }
+  return result;
+}
+
+State6 TYPE_SATELLITE::getPVCartesian(const TYPE_T& epoch) {
+  const State6 x = getPV(epoch);
+  switch (eleType) {
+    case 1:
+      return classicalToCartesian(x);
+    case 2:
+      return x;
+    case 3:
+      return nonsingularToCartesian(x);
+    case 4:
+      return kind4ToCartesian(x);
+    default:
+      // No Cartesian form for an unknown kind: zeros.
+      return State6{};
+  }
+}
+
+}  // namespace kesta

@@ -1,0 +1,29 @@
+#pragma once
+// The propagators behind TYPE_SATELLITE::generateEphemeris.
+
+#include <span>
+
+#include "satellite/satellite.h"
+#include "time/epoch.h"
+
+namespace kesta {
+
+// Numerical integration of the perturbed motion from the satellite's initial
+// epoch through every grid epoch in turn, each interval starting from the
+// integrator's own result for the previous epoch. The ephemeris receives one
+// entry per grid epoch, in the satellite's eleType.
+//
+// The prediction stops early, with a console note, when the orbit's perigee
+// altitude reaches 100 km or its state stops being finite: the ephemeris is
+// then cut to the entries computed before that epoch. An eleType other than
+// 1 to 4 prints "Error: unfinished part! @subroutine generateEphemeris." and
+// throws ProgramStop(0).
+void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid);
+
+// Kepler motion from the initial epoch directly to every grid epoch: only the
+// mean anomaly (kind 2: through classical elements) or the sixth component
+// (every other kind) moves, at the mean motion of the first component taken
+// as the semi-major axis.
+void generateTwoBody(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid);
+
+}  // namespace kesta
