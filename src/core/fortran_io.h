@@ -47,8 +47,8 @@ class EndOfInput : public ReadError {
 };
 
 // Destination of one read item (or of consecutive items for a span).
-using ReadTarget = std::variant<int*, std::int64_t*, double*, std::string*,
-                                std::span<int>, std::span<double>>;
+using ReadTarget =
+    std::variant<int*, std::int64_t*, double*, std::string*, std::span<int>, std::span<double>>;
 
 // ---- list-directed reading ------------------------------------------------
 
@@ -88,9 +88,10 @@ class Format {
   enum class Kind { I, F, E, ES, A, X, Literal, Slash };
   struct Edit {
     Kind kind;
-    int width;     // w (for X: the number of positions; for A without a
-                   // width: -1, the value's own length)
-    int decimals;  // d; for Iw.m the minimum digit count m (0 where not used)
+    int width;               // w (for X: the number of positions; for A without a
+                             // width: -1, the value's own length)
+    int decimals;            // d; for Iw.m the minimum digit count m (1 for a plain
+                             // Iw); 0 where not used
     int exponentDigits = 0;  // e of Ew.dEe / ESw.dEe; 0 when not given
     std::string literal{};   // the text of a Literal edit
   };
@@ -137,7 +138,8 @@ void formatRead(const Format& format, std::string_view record,
 // characters, a shorter one right-justified. Throw FormatError on a negative
 // width or decimal count (and for E with 0 decimals).
 std::string writeI(std::int64_t value, int width);
-// Iw.m: at least `minDigits` digits, zero-padded.
+// Iw.m: at least `minDigits` digits, zero-padded (Iw is Iw.1; under Iw.0 a
+// zero value is all blanks).
 std::string writeI(std::int64_t value, int width, int minDigits);
 std::string writeF(double value, int width, int decimals);
 std::string writeE(double value, int width, int decimals);
@@ -148,8 +150,7 @@ std::string writeA(std::string_view text, int width);
 // has capacity (for writers of long files).
 void appendF(std::string& buffer, double value, int width, int decimals);
 void appendE(std::string& buffer, double value, int width, int decimals, int exponentDigits = 0);
-void appendES(std::string& buffer, double value, int width, int decimals,
-              int exponentDigits = 0);
-void appendI(std::string& buffer, std::int64_t value, int width, int minDigits = 0);
+void appendES(std::string& buffer, double value, int width, int decimals, int exponentDigits = 0);
+void appendI(std::string& buffer, std::int64_t value, int width, int minDigits = 1);
 
 }  // namespace kesta::fortran

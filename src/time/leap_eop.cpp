@@ -147,26 +147,31 @@ std::istream* EarthOrientationTables::openForReading(const std::string& name, in
   return &units_->input(unit);
 }
 
-// Reads both default files unless both tables are ready. A failure leaves
-// its error-heap record pending and ends the run through DataFileError
-// naming the file: a run never goes on silently without its tables.
+// Reads both default files unless both tables are ready. A failure of the
+// load itself leaves its error-heap record pending and ends the run through
+// DataFileError naming the file: a run never goes on silently without its
+// tables. An error that was already pending before the load only stops the
+// load, as it stops every routine of the heap protocol.
 void EarthOrientationTables::lazyLoad() {
   if (eopLoaded_ && leapLoaded_) {
     return;
   }
+  const bool pendingBefore = heap_->pending();
   heap_->checkIn("eint");
   readEOPFile(eopPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
   }
   readLeapFile(leapPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
   }
   heap_->checkOut("eint");
 }
 
-bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
+void EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
   heap_->checkIn("adls");
   if (rows.size() < LeapSecondTable::kMaxRows) {
     rows.push_back(entry);
@@ -176,10 +181,9 @@ bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const Leap
                         "adls");
   }
   heap_->checkOut("adls");
-  return true;
 }
 
-bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
+void EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
   heap_->checkIn("adeo");
   if (rows.size() < EopTable::kMaxRows) {
     rows.push_back(entry);
@@ -188,7 +192,6 @@ bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEnt
     heap_->printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.", "adeo");
   }
   heap_->checkOut("adeo");
-  return true;
 }
 
 void EarthOrientationTables::addLeap(std::int32_t year, std::int32_t month, std::int32_t day,
@@ -247,8 +250,6 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     return;
   }
   std::vector<EopEntry> rows = eop_.rows();
-  // The format in force; empty while no usable FORMAT( line has been seen.
-  std::unique_ptr<fortran::Format> format;
   std::string line;
   while (in != nullptr && nextLine(*in, line)) {
     if (isBlank(line)) {
@@ -257,10 +258,10 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     const std::size_t formatPos = line.find("FORMAT(");
     if (formatPos != std::string::npos) {
       eopFormat_ = formatTextOf(line, formatPos);
-      format.reset();
+      eopLineFormat_.reset();
       if (!eopFormat_.empty()) {
         try {
-          format = std::make_unique<fortran::Format>(eopFormat_);
+          eopLineFormat_ = std::make_shared<const fortran::Format>(eopFormat_);
         } catch (const fortran::FormatError&) {
           // A format that cannot be understood reads no line: the rows
           // under it are skipped as before the first FORMAT( line.
@@ -268,13 +269,13 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
       }
       continue;
     }
-    if (!format) {
-      continue;
+    if (!eopLineFormat_) {
+      continue;  // no format yet (it carries over from an earlier file)
     }
     int unused1 = 0, unused2 = 0, unused3 = 0, mjd = 0;
     double x = 0.0, y = 0.0, ut1MinusUtc = 0.0;
     try {
-      fortran::formatRead(*format, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
+      fortran::formatRead(*eopLineFormat_, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
     } catch (const fortran::ReadError&) {
       continue;  // headings, unit lines and other lines that are not rows
     } catch (const fortran::FormatError&) {

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -180,8 +181,8 @@ class EarthOrientationTables {
  private:
   void lazyLoad();
   std::istream* openForReading(const std::string& name, int& unit);
-  bool appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
-  bool appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
+  void appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
+  void appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
 
   ErrorHeap* heap_;
   FileUnitRegistry* units_;
@@ -195,7 +196,8 @@ class EarthOrientationTables {
   std::int32_t taiMinusUtc_ = 0;
   std::int32_t leapIndex_ = 0;
   EopValues values_;
-  std::string eopFormat_;
+  std::string eopFormat_;                                  // text of the last FORMAT( line
+  std::shared_ptr<const fortran::Format> eopLineFormat_;   // eopFormat_ parsed; null when unusable
   bool leapFullWarned_ = false;
   bool eopFullWarned_ = false;
 };

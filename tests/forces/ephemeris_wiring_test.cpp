@@ -33,10 +33,12 @@ TEST(EphemerisWiring, ThirdBodyUsesTheMoonAndSunAtTt) {
   const Vec3 rKm{-2100.0, 6200.0, 1800.0};
   for (const ThirdBodySwitches s : {ThirdBodySwitches{1, 1, 0, 0}, ThirdBodySwitches{0, 0, 1, 1},
                                     ThirdBodySwitches{1, 1, 1, 1}}) {
-    const Vec3 a = third_body_perturbation(kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar, s.solarTide);
+    const Vec3 a =
+        third_body_perturbation(kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar, s.solarTide);
     const double tt = kMjdUtc + kTtOffsetDays;
     const Vec3 atTt = thirdBodyPerturbationFromBodies(rKm, bodyKm(tt, 10), bodyKm(tt, 11), s);
-    const Vec3 atUtc = thirdBodyPerturbationFromBodies(rKm, bodyKm(kMjdUtc, 10), bodyKm(kMjdUtc, 11), s);
+    const Vec3 atUtc =
+        thirdBodyPerturbationFromBodies(rKm, bodyKm(kMjdUtc, 10), bodyKm(kMjdUtc, 11), s);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], atTt[i], 1e-14 * norm(atTt));
     if (s.lunar == 1) {
       EXPECT_GT(norm({a[0] - atUtc[0], a[1] - atUtc[1], a[2] - atUtc[2]}), 1e-6 * norm(a));
@@ -49,7 +51,8 @@ TEST(EphemerisWiring, RadiationPressureAtTheSunsDistance) {
   if (!ephemerisPresent()) GTEST_SKIP() << "KESTA/files not present";
   const double tt = kMjdUtc + kTtOffsetDays;
   const Vec3 sun = bodyKm(tt, 11);
-  const Vec3 rKm{sun[0] / norm(sun) * 7000.0, sun[1] / norm(sun) * 7000.0, sun[2] / norm(sun) * 7000.0};
+  const Vec3 rKm{sun[0] / norm(sun) * 7000.0, sun[1] / norm(sun) * 7000.0,
+                 sun[2] / norm(sun) * 7000.0};
   const Vec3 a = solar_radiation_pressure(kMjdUtc, rKm, 0.0, 0.02);
   const double d = norm(sun) - 7000.0;
   const double expected = 4.560018126771734e-06 * 0.02 * (149591492.0 / d) * (149591492.0 / d);

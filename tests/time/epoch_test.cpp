@@ -103,6 +103,8 @@ TEST(Calendar, Date2MjdAndDate2Jd) {
       {1, 1, 1, 1721423.5 - 2400000.5},   // 1 AD January 1, Julian calendar
       {0, 1, 1, 1721057.5 - 2400000.5},   // year 0 (1 BC), a Julian leap year
       {-4712, 1, 1.5, -2400000.5},        // JD 0
+      {-500, 1, 1, -861568},              // 501 BC, a Julian leap year: 60 days before March
+      {-501, 3, 1, -861874},              // 366 days before -500-03-01
       {2024, 2, 29, 60369},
   };
   for (const auto& c : cases) {
