@@ -62,5 +62,22 @@ TEST(EphemerisWiring, RadiationPressureAtTheSunsDistance) {
   EXPECT_EQ(norm(solar_radiation_pressure(kMjdUtc, {-rKm[0], -rKm[1], -rKm[2]}, 0.0, 0.02)), 0.0);
 }
 
+// In the order the equations of motion call them at one new epoch, radiation
+// pressure reads the Sun, drag gets it from the one-entry cache, and the
+// third-body term reads the Moon and then the Sun again: three reads.
+TEST(EphemerisWiring, DragIsServedFromTheCacheAfterRadiationPressure) {
+  if (!ephemerisPresent()) GTEST_SKIP() << "KESTA/files not present";
+  const Vec3 rKm{-2100.0, 6200.0, 1800.0};
+  const Vec3 vKmS{-7.0, -2.2, 1.1};
+  const double mjdUtc = 60036.123456;
+  const long before = defaultPlanetPositions().computations();
+  solar_radiation_pressure(mjdUtc, rKm, 0.3, 0.02);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
+  atmospherical_drag_perturbation(mjdUtc, rKm, vKmS, 2.2, 0.02, 150.0, 15.0);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
+  third_body_perturbation(mjdUtc, rKm, 1, 1, 1, 1);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 3);
+}
+
 }  // namespace
 }  // namespace kesta
