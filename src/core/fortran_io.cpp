@@ -122,8 +122,11 @@ void appendF(std::string& out, double value, int width, int decimals) {
   }
   char buf[kFieldBuffer];
   const bool negative = std::signbit(value);
-  const int n = std::snprintf(buf, sizeof buf, "%#.*f", decimals, std::fabs(value));
-  const auto len = static_cast<std::size_t>(n);
+  // std::to_chars rounds the exact binary value as printf does, and faster.
+  const auto converted = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                       std::chars_format::fixed, decimals);
+  auto len = static_cast<std::size_t>(converted.ptr - buf);
+  if (decimals == 0) buf[len++] = '.';  // Fw.0 still writes the point
   const bool zeroOptional = decimals > 0 && len >= 2 && buf[0] == '0' && buf[1] == '.';
   std::size_t start = 0;
   const std::size_t full = len + (negative ? 1u : 0u);
@@ -201,14 +204,19 @@ void appendExponential(std::string& out, double value, int width, int decimals, 
     body[nb++] = '.';
     for (int k = 0; k < decimals; ++k) body[nb++] = '0';
   } else {
-    // "%.*e" gives D.DDDe+XX with the requested significant digits, rounded
-    // from the exact binary value.
+    // Scientific form D.DDDe+XX with the requested digits after the point,
+    // rounded from the exact binary value.
     const int sig = scientific ? decimals : decimals - 1;
-    const int n = std::snprintf(mant, sizeof mant, "%#.*e", sig, magnitude);
-    const char* e = static_cast<const char*>(std::memchr(mant, 'e', static_cast<std::size_t>(n)));
-    exponent = std::atoi(e + 1);
+    const auto converted =
+        std::to_chars(mant, mant + sizeof mant, magnitude, std::chars_format::scientific, sig);
+    const char* e = static_cast<const char*>(
+        std::memchr(mant, 'e', static_cast<std::size_t>(converted.ptr - mant)));
+    const char* expStart = e + 1;
+    if (*expStart == '+') ++expStart;  // from_chars takes no plus sign
+    std::from_chars(expStart, converted.ptr, exponent);
     if (scientific) {
       for (const char* p = mant; p < e; ++p) body[nb++] = *p;
+      if (sig == 0) body[nb++] = '.';  // ESw.0 still writes the point
     } else {
       body[nb++] = '0';
       body[nb++] = '.';
