@@ -1,12 +1,13 @@
 #include "core/fortran_io.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <type_traits>
 
 namespace kesta::fortran {
@@ -122,8 +123,11 @@ void appendF(std::string& out, double value, int width, int decimals) {
   }
   char buf[kFieldBuffer];
   const bool negative = std::signbit(value);
-  const int n = std::snprintf(buf, sizeof buf, "%#.*f", decimals, std::fabs(value));
-  const auto len = static_cast<std::size_t>(n);
+  // std::to_chars rounds the exact binary value as printf does, and faster.
+  const auto converted = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                       std::chars_format::fixed, decimals);
+  auto len = static_cast<std::size_t>(converted.ptr - buf);
+  if (decimals == 0) buf[len++] = '.';  // Fw.0 still writes the point
   const bool zeroOptional = decimals > 0 && len >= 2 && buf[0] == '0' && buf[1] == '.';
   std::size_t start = 0;
   const std::size_t full = len + (negative ? 1u : 0u);
@@ -201,14 +205,19 @@ void appendExponential(std::string& out, double value, int width, int decimals, 
     body[nb++] = '.';
     for (int k = 0; k < decimals; ++k) body[nb++] = '0';
   } else {
-    // "%.*e" gives D.DDDe+XX with the requested significant digits, rounded
-    // from the exact binary value.
+    // Scientific form D.DDDe+XX with the requested digits after the point,
+    // rounded from the exact binary value.
     const int sig = scientific ? decimals : decimals - 1;
-    const int n = std::snprintf(mant, sizeof mant, "%#.*e", sig, magnitude);
-    const char* e = static_cast<const char*>(std::memchr(mant, 'e', static_cast<std::size_t>(n)));
-    exponent = std::atoi(e + 1);
+    const auto converted =
+        std::to_chars(mant, mant + sizeof mant, magnitude, std::chars_format::scientific, sig);
+    const char* e = static_cast<const char*>(
+        std::memchr(mant, 'e', static_cast<std::size_t>(converted.ptr - mant)));
+    const char* expStart = e + 1;
+    if (*expStart == '+') ++expStart;  // from_chars takes no plus sign
+    std::from_chars(expStart, converted.ptr, exponent);
     if (scientific) {
       for (const char* p = mant; p < e; ++p) body[nb++] = *p;
+      if (sig == 0) body[nb++] = '.';  // ESw.0 still writes the point
     } else {
       body[nb++] = '0';
       body[nb++] = '.';
@@ -331,7 +340,7 @@ bool parseInteger(std::string_view text, Int& value) {
 // Fw.d input rule; 0 for list-directed items). Returns Invalid for any
 // other text (including "Inf" and "NaN") and OutOfRange for a value beyond
 // the double range, which would be infinite; underflow gives 0 or a
-// subnormal as strtod rounds it.
+// subnormal, correctly rounded.
 enum class RealParse { Ok, Invalid, OutOfRange };
 
 RealParse parseReal(std::string_view text, int impliedDecimals, double& value) {
@@ -339,7 +348,11 @@ RealParse parseReal(std::string_view text, int impliedDecimals, double& value) {
   if (text.size() + 32 > sizeof buf) return RealParse::Invalid;
   std::size_t n = 0;
   std::size_t pos = 0;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) buf[n++] = text[pos++];
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
   std::size_t digits = 0;
   bool point = false;
   while (pos < text.size()) {
@@ -380,12 +393,26 @@ RealParse parseReal(std::string_view text, int impliedDecimals, double& value) {
     if (expNegative) exponent = -exponent;
   }
   if (!point) exponent -= impliedDecimals;
-  std::snprintf(buf + n, sizeof buf - n, "e%ld", exponent);
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(buf, &end);
-  if (!std::isfinite(v)) return RealParse::OutOfRange;
-  value = v;
+  buf[n++] = 'e';
+  const auto written = std::to_chars(buf + n, buf + sizeof buf, exponent);
+  double v = 0.0;
+  const auto parsed = std::from_chars(buf, written.ptr, v);  // locale-independent
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Out of range either way: the value is d * 10^(q + exponent) with q the
+    // decimal place of the first non-zero digit d of the mantissa. Below the
+    // smallest subnormal it reads as zero; above the largest double it is
+    // refused.
+    const std::string_view mantissa(buf, n - 1);
+    const std::size_t pointAt = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    const long q = first < pointAt ? static_cast<long>(pointAt - first) - 1
+                                   : -static_cast<long>(first - pointAt);
+    if (q + exponent >= 0) return RealParse::OutOfRange;
+    v = 0.0;
+  } else if (parsed.ec != std::errc() || parsed.ptr != written.ptr || !std::isfinite(v)) {
+    return RealParse::OutOfRange;
+  }
+  value = negative ? -v : v;
   return RealParse::Ok;
 }
 

@@ -437,6 +437,8 @@ TEST(FortranListRead, SingleValueConvenience) {
   EXPECT_EQ(readInt("+7,abc"), 7);
   EXPECT_EQ(readReal("2.5"), 2.5);
   EXPECT_EQ(readReal("1e-400"), 0.0);  // underflow reads as zero
+  EXPECT_EQ(readReal("4e-320"), 4e-320);  // subnormals are kept
+  EXPECT_EQ(readReal("0.001e311"), 1e308);
   EXPECT_EQ(readReal("6378.1363d0"), 6378.1363);
   const char* badInts[] = {"2.5", "2.0", "5x", "", "   ", ",", "/", "2147483648", "1e3", "abc"};
   for (const char* text : badInts) EXPECT_THROW(readInt(text), ReadError) << text;
