@@ -62,13 +62,13 @@ Mat3 multiply(const Mat3& a, const Mat3& b) noexcept {
   return m;
 }
 
-Vec3 apply(const Mat3& m, const Vec3& r) noexcept {
+Vec3 rotate(const Mat3& m, const Vec3& r) noexcept {
   return {m[0][0] * r[0] + m[0][1] * r[1] + m[0][2] * r[2],
           m[1][0] * r[0] + m[1][1] * r[1] + m[1][2] * r[2],
           m[2][0] * r[0] + m[2][1] * r[1] + m[2][2] * r[2]};
 }
 
-Vec3 applyTransposed(const Mat3& m, const Vec3& r) noexcept {
+Vec3 rotateBack(const Mat3& m, const Vec3& r) noexcept {
   return {m[0][0] * r[0] + m[1][0] * r[1] + m[2][0] * r[2],
           m[0][1] * r[0] + m[1][1] * r[1] + m[2][1] * r[2],
           m[0][2] * r[0] + m[1][2] * r[1] + m[2][2] * r[2]};
@@ -256,29 +256,29 @@ EarthRotationChain earth_rotation_chain(double mjdUtc, EarthOrientationTables& t
 }
 
 Vec3 inertial_to_fixed_position(double mjdUtc, const Vec3& rInertial) {
-  return apply(inertial_to_fixed_matrix(mjdUtc), rInertial);
+  return rotate(inertial_to_fixed_matrix(mjdUtc), rInertial);
 }
 
 Vec3 fixed_to_inertial_position(double mjdUtc, const Vec3& rFixed) {
-  return applyTransposed(inertial_to_fixed_matrix(mjdUtc), rFixed);
+  return rotateBack(inertial_to_fixed_matrix(mjdUtc), rFixed);
 }
 
 RotatedState inertial_to_fixed_state(double mjdUtc, const Vec3& r, const Vec3& v) {
   const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc);
   const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays);
   const Mat3 mDot = rateOf(m0, m1);
-  const Vec3 mv = apply(m0, v);
-  const Vec3 mDotR = apply(mDot, r);
-  return {apply(m0, r), {mv[0] + mDotR[0], mv[1] + mDotR[1], mv[2] + mDotR[2]}};
+  const Vec3 mv = rotate(m0, v);
+  const Vec3 mDotR = rotate(mDot, r);
+  return {rotate(m0, r), {mv[0] + mDotR[0], mv[1] + mDotR[1], mv[2] + mDotR[2]}};
 }
 
 RotatedState fixed_to_inertial_state(double mjdUtc, const Vec3& r, const Vec3& v) {
   const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc);
   const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays);
   const Mat3 mDot = rateOf(m0, m1);
-  const Vec3 mv = applyTransposed(m0, v);
-  const Vec3 mDotR = applyTransposed(mDot, r);
-  return {applyTransposed(m0, r), {mv[0] + mDotR[0], mv[1] + mDotR[1], mv[2] + mDotR[2]}};
+  const Vec3 mv = rotateBack(m0, v);
+  const Vec3 mDotR = rotateBack(mDot, r);
+  return {rotateBack(m0, r), {mv[0] + mDotR[0], mv[1] + mDotR[1], mv[2] + mDotR[2]}};
 }
 
 }  // namespace kesta

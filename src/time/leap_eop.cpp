@@ -16,14 +16,6 @@ namespace kesta {
 
 namespace {
 
-// Error codes of the catalogue used here.
-constexpr int kErrorSameNodes = 1008;
-constexpr int kErrorBeforeLeapTable = 3004;
-constexpr int kErrorBeyondEopTable = 3005;
-constexpr int kErrorLeapNotInitialized = 3012;
-constexpr int kErrorNoEopRecords = 4001;
-constexpr int kErrorNoLeapRecords = 4002;
-
 // Lines of the data files are read as texts of this many characters; longer
 // lines are cut.
 constexpr std::size_t kLineWidth = 200;
@@ -113,7 +105,7 @@ std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, d
                                         double x) {
   heap.checkIn("dlin");
   if (std::fabs(1.0 - x2 / x1) < 1e-10) {
-    heap.raiseError(kErrorSameNodes, "dlin");
+    heap.raiseError(errc::kInterpolationSameX, "dlin");
     return std::nullopt;
   }
   if (x < std::min(x1, x2) || x > std::max(x1, x2)) {
@@ -147,26 +139,31 @@ std::istream* EarthOrientationTables::openForReading(const std::string& name, in
   return &units_->input(unit);
 }
 
-// Reads both default files unless both tables are ready. A failure leaves
-// its error-heap record pending and ends the run through DataFileError
-// naming the file: a run never goes on silently without its tables.
+// Reads both default files unless both tables are ready. A failure of the
+// load itself leaves its error-heap record pending and ends the run through
+// DataFileError naming the file: a run never goes on silently without its
+// tables. An error that was already pending before the load only stops the
+// load, as it stops every routine of the heap protocol.
 void EarthOrientationTables::lazyLoad() {
   if (eopLoaded_ && leapLoaded_) {
     return;
   }
+  const bool pendingBefore = heap_->pending();
   heap_->checkIn("eint");
   readEOPFile(eopPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
   }
   readLeapFile(leapPath_);
   if (heap_->pending()) {
+    if (pendingBefore) return;
     throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
   }
   heap_->checkOut("eint");
 }
 
-bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
+void EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
   heap_->checkIn("adls");
   if (rows.size() < LeapSecondTable::kMaxRows) {
     rows.push_back(entry);
@@ -176,10 +173,9 @@ bool EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const Leap
                         "adls");
   }
   heap_->checkOut("adls");
-  return true;
 }
 
-bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
+void EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEntry& entry) {
   heap_->checkIn("adeo");
   if (rows.size() < EopTable::kMaxRows) {
     rows.push_back(entry);
@@ -188,7 +184,6 @@ bool EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEnt
     heap_->printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.", "adeo");
   }
   heap_->checkOut("adeo");
-  return true;
 }
 
 void EarthOrientationTables::addLeap(std::int32_t year, std::int32_t month, std::int32_t day,
@@ -232,7 +227,7 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
     return;
   }
   if (leap_.empty()) {
-    heap_->raiseError(kErrorNoLeapRecords, "slps");
+    heap_->raiseError(errc::kNoLeapRecords, "slps");
     return;
   }
   leapLoaded_ = true;
@@ -247,8 +242,6 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     return;
   }
   std::vector<EopEntry> rows = eop_.rows();
-  // The format in force; empty while no usable FORMAT( line has been seen.
-  std::unique_ptr<fortran::Format> format;
   std::string line;
   while (in != nullptr && nextLine(*in, line)) {
     if (isBlank(line)) {
@@ -257,10 +250,10 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     const std::size_t formatPos = line.find("FORMAT(");
     if (formatPos != std::string::npos) {
       eopFormat_ = formatTextOf(line, formatPos);
-      format.reset();
+      eopLineFormat_.reset();
       if (!eopFormat_.empty()) {
         try {
-          format = std::make_unique<fortran::Format>(eopFormat_);
+          eopLineFormat_ = std::make_shared<const fortran::Format>(eopFormat_);
         } catch (const fortran::FormatError&) {
           // A format that cannot be understood reads no line: the rows
           // under it are skipped as before the first FORMAT( line.
@@ -268,13 +261,13 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
       }
       continue;
     }
-    if (!format) {
-      continue;
+    if (!eopLineFormat_) {
+      continue;  // no format yet (it carries over from an earlier file)
     }
     int unused1 = 0, unused2 = 0, unused3 = 0, mjd = 0;
     double x = 0.0, y = 0.0, ut1MinusUtc = 0.0;
     try {
-      fortran::formatRead(*format, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
+      fortran::formatRead(*eopLineFormat_, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
     } catch (const fortran::ReadError&) {
       continue;  // headings, unit lines and other lines that are not rows
     } catch (const fortran::FormatError&) {
@@ -292,7 +285,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     return;
   }
   if (eop_.empty()) {
-    heap_->raiseError(kErrorNoEopRecords, "seop");
+    heap_->raiseError(errc::kNoEopRecords, "seop");
     return;
   }
   eopLoaded_ = true;
@@ -379,11 +372,11 @@ void EarthOrientationTables::syncLeap(double mjdUtc) {
   heap_->checkIn("synl");
   lazyLoad();
   if (!leapLoaded_ || leap_.empty()) {
-    heap_->raiseError(kErrorLeapNotInitialized, "synl");
+    heap_->raiseError(errc::kLeapTableNotInitialized, "synl");
     return;
   }
   if (mjdUtc < leap_.rows().front().mjd) {
-    heap_->raiseError(kErrorBeforeLeapTable, "synl");
+    heap_->raiseError(errc::kUtcBeforeLeapTable, "synl");
     return;
   }
   const int k = leap_.rowAt(mjdUtc);
@@ -410,7 +403,7 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
       values_.ut1MinusUtc = 0.0;
       heap_->checkOut("syne");
     } else {
-      heap_->raiseError(kErrorBeyondEopTable, "syne");
+      heap_->raiseError(errc::kUtcBeyondEopTable, "syne");
     }
     return values_;
   }

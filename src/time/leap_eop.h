@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,7 +121,7 @@ class EarthOrientationTables {
 
   // Sets taiMinusUtc() and leapIndex() for a UTC MJD, loading the tables
   // first if needed. Raises 3012 when no leap table is ready, 3004 before its
-  // first row.
+  // first row. Throws DataFileError as syncEOP does.
   void syncLeap(double mjdUtc);
 
   // Sets the pole coordinates, UT1 - UTC and their daily rates for a UTC MJD
@@ -138,12 +139,16 @@ class EarthOrientationTables {
 
   // Appends the rows of a leap file (fixed columns: 2-5 year, 7 month,
   // 9 day, 12-13 TAI - UTC). Lines that do not read are skipped; raises 4002
-  // when the table ends up empty.
+  // when the table ends up empty (after closing the file), 4005 through the
+  // registry when the file is missing. These and the readers below report
+  // through the heap only; they do not throw.
   void readLeapFile(const std::string& name);
-  // Appends the rows of an EOP file read under the file's own "FORMAT(" line
-  // (3 unused integers, MJD, x arcsec, y arcsec, UT1 - UTC s). Lines before
-  // the first FORMAT( line and lines that do not read are skipped; raises
-  // 4001 when the table ends up empty.
+  // Appends the rows of an EOP file read under the "FORMAT(" line of the
+  // file (or of an earlier file): 3 unused integers, MJD, x arcsec, y arcsec,
+  // UT1 - UTC s. Blank lines, lines before the first FORMAT( line, lines
+  // under a FORMAT( line without ")" or with a format that cannot be parsed,
+  // and lines that do not read are skipped; raises 4001 when the table ends
+  // up empty.
   void readEOPFile(const std::string& name);
 
   // Append one row; beyond the table size the row is dropped with a one-time
@@ -180,8 +185,8 @@ class EarthOrientationTables {
  private:
   void lazyLoad();
   std::istream* openForReading(const std::string& name, int& unit);
-  bool appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
-  bool appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
+  void appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
+  void appendEop(std::vector<EopEntry>& rows, const EopEntry& entry);
 
   ErrorHeap* heap_;
   FileUnitRegistry* units_;
@@ -195,7 +200,8 @@ class EarthOrientationTables {
   std::int32_t taiMinusUtc_ = 0;
   std::int32_t leapIndex_ = 0;
   EopValues values_;
-  std::string eopFormat_;
+  std::string eopFormat_;                                  // text of the last FORMAT( line
+  std::shared_ptr<const fortran::Format> eopLineFormat_;   // eopFormat_ parsed; null when unusable
   bool leapFullWarned_ = false;
   bool eopFullWarned_ = false;
 };

@@ -15,6 +15,7 @@
 
 #include "core/error_heap.h"
 #include "core/file_units.h"
+#include "core/constants.h"
 #include "core/stop.h"
 #include "orientation/orientation.h"
 #include "time/leap_eop.h"
@@ -280,6 +281,17 @@ TEST(InertialToFixed, FactorsComposeTheMatrix) {
   EXPECT_LT(maxDifference(chain.W, polar_motion_matrix(xp, yp)), 1e-17);
 }
 
+TEST(InertialToFixed, TtIsUtcPlus69184MillisecondsWhateverTheDate) {
+  // In 1982 TAI - UTC was 21 s (TT - UTC 53.184 s); the fixed offset holds
+  // all the same. The effect on the matrix is far below any tolerance, so
+  // check the time argument of the precession factor directly.
+  Tables t(kFarRows);
+  const double mjd = 45000.5;
+  const EarthRotationChain chain = earth_rotation_chain(mjd, t.tables, realCoefficients());
+  EXPECT_EQ(chain.P, precession_matrix(julianCenturies(mjd + 0.0008007407407407408)));
+  EXPECT_NE(chain.P, precession_matrix(julianCenturies(mjd + 53.184 * kDaysPerSecond)));
+}
+
 TEST(InertialToFixed, WithoutNutationSiderealTimeIsGmst1982) {
   // erfa.gmst82 at the UT1 MJD (= UTC here: no table rows near the dates).
   // The stored constants are the 1982 formula in rounded hours: 18.6973746 h
@@ -303,6 +315,29 @@ TEST(InertialToFixed, WithoutNutationSiderealTimeIsGmst1982) {
     const double centuries = (c.mjd - 51544.5) / 36525.0;
     EXPECT_NEAR(d, 1.0908e-8 - 5.425e-8 * centuries, 1e-10) << "MJD " << c.mjd;
   }
+}
+
+TEST(InertialToFixed, NutationAtUt1ForSiderealTimeAndAtTtForTheMatrix) {
+  // A made-up UT1 - UTC of half a day pulls the two time arguments apart far
+  // enough for the series to differ between them by more than 1e-9 rad.
+  const double mjd = 58849.5;
+  const std::vector<std::array<double, 4>> rows{{58849, 0, 0, 43200.0}, {58850, 0, 0, 43200.0}};
+  const double tUt1 = julianCenturies(mjd + 43200.0 * kDaysPerSecond);
+  const double tTt = julianCenturies(mjd + 0.0008007407407407408);
+  const double eqUt1 = nutation_angles(realCoefficients(), tUt1).dPsiCosEps;
+  ASSERT_GT(std::fabs(eqUt1 - nutation_angles(realCoefficients(), tTt).dPsiCosEps), 1e-9);
+
+  Tables withSeries(rows);
+  const EarthRotationChain chain = earth_rotation_chain(mjd, withSeries.tables, realCoefficients());
+  EXPECT_LT(maxDifference(chain.N, nutation_matrix(realCoefficients(), tTt)), 1e-17);
+  EXPECT_GT(maxDifference(chain.N, nutation_matrix(realCoefficients(), tUt1)), 1e-9);
+  // Without the series the sidereal time is GMST alone, so the difference
+  // is the equation of the equinoxes, taken at UT1.
+  const double zeros[80] = {};
+  Tables withoutSeries(rows);
+  const EarthRotationChain gmstOnly =
+      earth_rotation_chain(mjd, withoutSeries.tables, NutationCoefficients::fromArcseconds(zeros));
+  EXPECT_NEAR(chain.gastRad - gmstOnly.gastRad, eqUt1, 1e-15);
 }
 
 TEST(InertialToFixed, DefaultTablesReadTheShippedFiles) {

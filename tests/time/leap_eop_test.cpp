@@ -200,6 +200,23 @@ TEST(EopFile, ReadsAppendToTheTable) {
   EXPECT_EQ(f.tables.eopTable().size(), kDailyRows.size() + 5);
 }
 
+TEST(EopFile, FormatCarriesOverToTheNextFile) {
+  // A file without a FORMAT( line is read with the format of the last one
+  // seen; on its own it gives no rows.
+  Fixture f;
+  f.tables.readEOPFile(kFixtures + "eop_c04_excerpt.txt");
+  f.tables.readEOPFile(kFixtures + "eop_rows_only.txt");
+  ASSERT_FALSE(f.heap.pending());
+  const auto& rows = f.tables.eopTable().rows();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[6].mjd, 58855.0);
+  EXPECT_DOUBLE_EQ(rows[6].ut1MinusUtc, -0.1796058);
+
+  Fixture fresh;
+  fresh.tables.readEOPFile(kFixtures + "eop_rows_only.txt");
+  EXPECT_EQ(fresh.heap.errorCode(), 4001);
+}
+
 TEST(EopFile, FailuresRaiseTheirCodes) {
   {
     Fixture f;
