@@ -201,8 +201,10 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
   if (!step || *step == 0.0) rejectParameter("step", out);
   const int gridSize = epochGridSize(startEpoch, endEpoch, *step);
   if (gridSize < 0) {
-    out << " Error: Invalid step value: the grid from start to end time would need more than "
-           "2147483647 epochs\n";
+    // Checked before anything is allocated: a step of 0 or a span that
+    // needs more epochs than a 32-bit count holds gives no usable grid.
+    out << " Error: Invalid step value: the grid from start to end time does not fit in "
+           "2147483647 epochs of finite time\n";
     printUsage(out);
     throw ProgramStop{0};
   }

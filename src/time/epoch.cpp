@@ -346,10 +346,7 @@ void TYPE_T::toBDST(double& week, double& secondOfWeek) {
       tType = kTimeBdt;
       day = 7.0 * week;
       sec = secondOfWeek;
-      while (sec >= kSecondsPerDay) {  // at most six days of a week
-        day += 1.0;
-        sec -= kSecondsPerDay;
-      }
+      rollSecondsUp(day, sec);  // at most six days of a week for sane inputs
       return;
     }
     case kTimeBdt:
