@@ -179,7 +179,8 @@ NutationAngles nutation_angles(const NutationCoefficients& nc, double t) {
   // multipliers from -2 to 2) are then products of these phasors: 5 sine and
   // cosine evaluations instead of 20. The products agree with sin and cos of
   // the summed argument to a few units in the last place, well below 1e-18
-  // rad in the angles, while the series costs a third as much.
+  // rad in the angles (4e-20 rad over a million epochs within a century of
+  // J2000), at half the cost of the series.
   double cosArg[2][5];
   double sinArg[2][5];
   for (int i = 0; i < 5; ++i) {
