@@ -10,15 +10,15 @@
 #include <functional>
 
 #include "core/constants.h"
+#include "core/elements.h"
 #include "core/vec3.h"
 #include "forces/atmosphere.h"
 #include "forces/force_terms.h"
 #include "forces/radiation_pressure.h"
 #include "forces/third_body.h"
-#include "core/elements.h"
 #include "propagation/equations_of_motion.h"
-#include "propagation/integrator.h"
 #include "propagation/force_settings.h"
+#include "propagation/integrator.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ void BM_RadiationPressure(benchmark::State& state) {
   const kesta::RadiationPressureSettings settings;
   long i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kesta::solarRadiationPressureFromSun(positionKm(i++), kSunKm, 0.3, 0.02, settings));
+    benchmark::DoNotOptimize(
+        kesta::solarRadiationPressureFromSun(positionKm(i++), kSunKm, 0.3, 0.02, settings));
   }
 }
 BENCHMARK(BM_RadiationPressure);
@@ -77,8 +78,8 @@ void BM_Drag(benchmark::State& state) {
   }
   long i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        kesta::dragAcceleration(atmosphere, positionKm(i), velocityKmS(i), kSunKm, 2.2, 0.02, 150.0, 15.0));
+    benchmark::DoNotOptimize(kesta::dragAcceleration(atmosphere, positionKm(i), velocityKmS(i),
+                                                     kSunKm, 2.2, 0.02, 150.0, 15.0));
     ++i;
   }
 }
@@ -126,9 +127,8 @@ void BM_OneDay400kmAllOn(benchmark::State& state) {
   kesta::ForceSettings settings;
   settings.assign({1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02);
   long trialSteps = 0;
-  const std::function<void(const kesta::StepRecord&)> count = [&trialSteps](const kesta::StepRecord&) {
-    ++trialSteps;
-  };
+  const std::function<void(const kesta::StepRecord&)> count =
+      [&trialSteps](const kesta::StepRecord&) { ++trialSteps; };
   kesta::IntervalOptions options;
   options.observer = &count;
   for (auto _ : state) {
@@ -139,8 +139,8 @@ void BM_OneDay400kmAllOn(benchmark::State& state) {
     const double mjdStart = 59580.0;  // 2022-01-01 UTC
     for (int k = 0; k < 1440; ++k) {
       kesta::integrateInterval(kesta::IntegrationForm::elements, y,
-                               mjdStart + k * 60.0 * kesta::kDaysPerSecond, 60.0 * kesta::kDaysPerSecond,
-                               work, settings, options);
+                               mjdStart + k * 60.0 * kesta::kDaysPerSecond,
+                               60.0 * kesta::kDaysPerSecond, work, settings, options);
     }
     benchmark::DoNotOptimize(y);
   }

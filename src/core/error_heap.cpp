@@ -41,7 +41,8 @@ constexpr ErrorCatalogueEntry kCatalogue[] = {
     {1008, "The nodes for interpolation have the same x values."},
     {1009, "Array dimensions do not match."},
     {1010, "Negative variance is found."},
-    {1011, "Fail to solve the large sparse linear equation, due to invalid dimension (0) specified."},
+    {1011,
+     "Fail to solve the large sparse linear equation, due to invalid dimension (0) specified."},
     {1012, "Fail to solve the large sparse linear equation, due to a null row."},
     {1013, "Fail to solve the large sparse linear equation, due to duplicate rows in the matrix."},
     {1014, "Fail to solve the large sparse linear equation, due to a zero-pivot row."},
@@ -73,10 +74,12 @@ constexpr ErrorCatalogueEntry kCatalogue[] = {
     {3018, "Failed in applying memory address for storing frame conversion cache."},
     {3019, "Required frame conversion cannot be implemented with given cell conversions."},
     {3020, "Conversion has not be defined for given cell."},
-    {3021, "Failed in applying memory address for storing added cell conversion to the cell sequence."},
+    {3021,
+     "Failed in applying memory address for storing added cell conversion to the cell sequence."},
     {3022, "Failed in applying memory address for storing cell conversion subroutine pointers."},
     {3023, "Invalid type is specified when requesting for lunisolar parameters."},
-    {3024, "Cannot convert week/sec to day/sec without a valid starting epoch for an unknown system."},
+    {3024,
+     "Cannot convert week/sec to day/sec without a valid starting epoch for an unknown system."},
     {4001, "No EOP records are read."},
     {4002, "No leap second records are read."},
     {4003, "Cannot open file due to unspecific cause."},
@@ -107,7 +110,8 @@ constexpr ErrorCatalogueEntry kCatalogue[] = {
     {5002, "Initial guess of ACC/ATT interpolation location is not proper."},
     {5003, "Cannot set the active OPModel."},
     {5004, "The propagation model has not been properly initialized."},
-    {5005, "Variable dimension changes between epochs when multi-step numerical method is employed."},
+    {5005,
+     "Variable dimension changes between epochs when multi-step numerical method is employed."},
     {5006, "Non-uniform steps or non-consecutive epochs are found in multi-step numerical method."},
     {5007, "There is no gravity model corresponds to the specified gravity body."},
     {5008, "Celestrail ephemeris model haven't been asigned for non-central gravity body."},
@@ -344,7 +348,8 @@ void ErrorHeap::reportErrors() {
     if (errorLine_ != 0) out << " - Line: " << errorLine_ << '\n';
     return;
   }
-  const bool anyHit = std::any_of(hitCounts_.begin(), hitCounts_.end(), [](int n) { return n > 0; });
+  const bool anyHit =
+      std::any_of(hitCounts_.begin(), hitCounts_.end(), [](int n) { return n > 0; });
   if (!anyHit) {
     out << " No errors detected.\n";
     return;
@@ -359,8 +364,9 @@ void ErrorHeap::reportErrors() {
 // a code already registered is accepted and shadowed by the first entry.
 void ErrorHeap::addUserError(int code, std::string_view text) {
   if (userErrors_.size() >= static_cast<std::size_t>(kMaxUserErrors)) {
-    *out_ << " User error #" << code
-          << " is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n";
+    *out_
+        << " User error #" << code
+        << " is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n";
     return;
   }
   if (code < 90000 || code > 99999) {

@@ -136,7 +136,8 @@ void FileUnitRegistry::closeUnit(int unit) {
   heap_->checkIn(kCloseSubname);
   const auto connection = connections_.find(unit);
   if (connection == connections_.end()) {
-    heap_->printWarning("Closing an unopened file is attempted and will be ignored.", kCloseSubname);
+    heap_->printWarning("Closing an unopened file is attempted and will be ignored.",
+                        kCloseSubname);
     heap_->checkOut(kCloseSubname);
     return;
   }
@@ -303,7 +304,8 @@ void FileUnitRegistry::writeMatrix(int nRow, int nCol, std::span<const double> m
   const auto cols = static_cast<std::size_t>(nCol);
   std::vector<fortran::WriteValue> values(cols);
   for (int i = 0; i < nRow; ++i) {
-    for (std::size_t j = 0; j < cols; ++j) values[j] = matrix[static_cast<std::size_t>(i) * cols + j];
+    for (std::size_t j = 0; j < cols; ++j)
+      values[j] = matrix[static_cast<std::size_t>(i) * cols + j];
     for (const std::string& record : fortran::formatWriteRecords(lineFormat, values)) {
       out << record << '\n';
     }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace kesta::fortran {
 
@@ -21,7 +21,7 @@ constexpr int kMaxWidth = 100000;
 // kMaxDecimals decimals, with margin.
 constexpr std::size_t kFieldBuffer = 1400;
 // Unrolled formats longer than this are refused (a runaway repeat count).
-constexpr std::size_t kMaxEdits = 1000000;
+constexpr std::size_t kMaxEdits = 100000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -38,8 +38,8 @@ std::string quoted(std::string_view text) {
 
 void checkWidths(int width, int decimals, const char* descriptor) {
   if (width < 0 || decimals < 0 || width > kMaxWidth || decimals > kMaxDecimals) {
-    throw FormatError(std::string("invalid width or decimal count for ") + descriptor + ": w=" +
-                      std::to_string(width) + " d=" + std::to_string(decimals));
+    throw FormatError(std::string("invalid width or decimal count for ") + descriptor +
+                      ": w=" + std::to_string(width) + " d=" + std::to_string(decimals));
   }
 }
 
@@ -96,7 +96,8 @@ void appendI(std::string& out, std::int64_t value, int width, int minDigits) {
       magnitude /= 10;
     } while (magnitude != 0);
   }
-  const std::size_t wanted = static_cast<std::size_t>(minDigits) > nd ? static_cast<std::size_t>(minDigits) : nd;
+  const std::size_t wanted =
+      static_cast<std::size_t>(minDigits) > nd ? static_cast<std::size_t>(minDigits) : nd;
   if (wanted + 1 > sizeof buf) {
     // Only a huge m gets here; such a field never fits a sane width.
     out.append(static_cast<std::size_t>(width), '*');
@@ -173,8 +174,8 @@ bool exponentText(int exponent, int exponentDigits, char* out, std::size_t& n) {
 
 // Shared body of Ew.d (scientific = false: 0.ddddE+xx) and ESw.d
 // (scientific = true: d.ddddE+xx).
-void appendExponential(std::string& out, double value, int width, int decimals,
-                       int exponentDigits, bool scientific) {
+void appendExponential(std::string& out, double value, int width, int decimals, int exponentDigits,
+                       bool scientific) {
   const char* name = scientific ? "ES" : "E";
   checkWidths(width, decimals, name);
   if (exponentDigits < 0 || exponentDigits > 10) {
@@ -248,7 +249,7 @@ void appendES(std::string& out, double value, int width, int decimals, int expon
   appendExponential(out, value, width, decimals, exponentDigits, true);
 }
 
-std::string writeI(std::int64_t value, int width) { return writeI(value, width, 0); }
+std::string writeI(std::int64_t value, int width) { return writeI(value, width, 1); }
 
 std::string writeI(std::int64_t value, int width, int minDigits) {
   std::string s;
@@ -327,12 +328,15 @@ bool parseInteger(std::string_view text, Int& value) {
 // least one digit), optional exponent written with E, D or Q (either case)
 // and an optional sign, or with a sign alone ("1.5-3" = 1.5e-3). When the
 // text has no point, `impliedDecimals` digits are taken as decimals (the
-// Fw.d input rule; 0 for list-directed items). Returns false for anything
-// else and for a value outside the double range; underflow gives 0 or a
+// Fw.d input rule; 0 for list-directed items). Returns Invalid for any
+// other text (including "Inf" and "NaN") and OutOfRange for a value beyond
+// the double range, which would be infinite; underflow gives 0 or a
 // subnormal as strtod rounds it.
-bool parseReal(std::string_view text, int impliedDecimals, double& value) {
+enum class RealParse { Ok, Invalid, OutOfRange };
+
+RealParse parseReal(std::string_view text, int impliedDecimals, double& value) {
   char buf[kFieldBuffer];
-  if (text.size() + 32 > sizeof buf) return false;
+  if (text.size() + 32 > sizeof buf) return RealParse::Invalid;
   std::size_t n = 0;
   std::size_t pos = 0;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) buf[n++] = text[pos++];
@@ -350,14 +354,14 @@ bool parseReal(std::string_view text, int impliedDecimals, double& value) {
     buf[n++] = c;
     ++pos;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return RealParse::Invalid;
   long exponent = 0;
   if (pos < text.size()) {
     const char c = upper(text[pos]);
     if (c == 'E' || c == 'D' || c == 'Q') {
       ++pos;
     } else if (c != '+' && c != '-') {
-      return false;
+      return RealParse::Invalid;
     }
     const std::string_view expText = text.substr(pos);
     std::size_t k = 0;
@@ -366,10 +370,12 @@ bool parseReal(std::string_view text, int impliedDecimals, double& value) {
       expNegative = expText[k] == '-';
       ++k;
     }
-    if (k == expText.size()) return false;
+    if (k == expText.size()) return RealParse::Invalid;
     for (; k < expText.size(); ++k) {
-      if (!isDigit(expText[k])) return false;
-      if (exponent < 100000) exponent = exponent * 10 + (expText[k] - '0');
+      if (!isDigit(expText[k])) return RealParse::Invalid;
+      exponent = exponent * 10 + (expText[k] - '0');
+      // Far beyond any double, either way (gfortran refuses these too).
+      if (exponent > 99999) return RealParse::OutOfRange;
     }
     if (expNegative) exponent = -exponent;
   }
@@ -378,9 +384,9 @@ bool parseReal(std::string_view text, int impliedDecimals, double& value) {
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(buf, &end);
-  if (!std::isfinite(v)) return false;
+  if (!std::isfinite(v)) return RealParse::OutOfRange;
   value = v;
-  return true;
+  return RealParse::Ok;
 }
 
 }  // namespace
@@ -532,8 +538,8 @@ struct ItemStore {
   std::size_t index;
 
   [[noreturn]] void fail(const char* kind) const {
-    throw ReadError("cannot read item " + std::to_string(index) + " " + quoted(item.text) +
-                    " as " + kind);
+    throw ReadError("cannot read item " + std::to_string(index) + " " + quoted(item.text) + " as " +
+                    kind);
   }
   void operator()(int* p) const {
     int v = 0;
@@ -547,7 +553,12 @@ struct ItemStore {
   }
   void operator()(double* p) const {
     double v = 0;
-    if (item.quotedText || !parseReal(item.text, 0, v)) fail("a real");
+    const RealParse result = item.quotedText ? RealParse::Invalid : parseReal(item.text, 0, v);
+    if (result == RealParse::OutOfRange) {
+      throw ReadError("cannot read item " + std::to_string(index) + " " + quoted(item.text) +
+                      " as a real: outside the range of a double");
+    }
+    if (result != RealParse::Ok) fail("a real");
     *p = v;
   }
   void operator()(std::string* p) const { p->assign(item.text); }
@@ -753,6 +764,7 @@ class FormatParser {
     if (c == 'X') {
       ++pos_;
       // nX: the number before X is the position count, not a repeat.
+      if (repeat > kMaxWidth) fail("too many positions for X");
       push({Format::Kind::X, repeat < 0 ? 1 : static_cast<int>(repeat), 0});
       return;
     }
@@ -769,7 +781,8 @@ class FormatParser {
         ++pos_;
       } else if (pos_ < text_.size() && !isDigit(text_[pos_])) {
         --pos_;
-        fail("unsupported edit descriptor " + quoted(text_.substr(itemStart, pos_ + 2 - itemStart)));
+        fail("unsupported edit descriptor " +
+             quoted(text_.substr(itemStart, pos_ + 2 - itemStart)));
       }
     } else if (c == 'A') {
       kind = Format::Kind::A;
@@ -786,6 +799,7 @@ class FormatParser {
       if (width > kMaxWidth) fail("width too large");
       edit.width = static_cast<int>(width);
       const bool needsDecimals = kind != Format::Kind::I;
+      if (kind == Format::Kind::I) edit.decimals = 1;  // Iw is Iw.1
       if (pos_ < text_.size() && text_[pos_] == '.') {
         ++pos_;
         const long decimals = number();
@@ -808,8 +822,8 @@ class FormatParser {
       }
     }
     // The descriptor must end here.
-    if (pos_ < text_.size() && !isBlank(text_[pos_]) && text_[pos_] != ',' &&
-        text_[pos_] != ')' && text_[pos_] != '/' && text_[pos_] != '\'' && text_[pos_] != '"') {
+    if (pos_ < text_.size() && !isBlank(text_[pos_]) && text_[pos_] != ',' && text_[pos_] != ')' &&
+        text_[pos_] != '/' && text_[pos_] != '\'' && text_[pos_] != '"') {
       fail("unexpected character " + quoted(text_.substr(pos_, 1)));
     }
     for (std::size_t r = 0; r < count; ++r) push(edit);
@@ -830,7 +844,7 @@ std::string describe(const Format::Edit& edit) {
   switch (edit.kind) {
     case Format::Kind::I:
       return "I" + std::to_string(edit.width) +
-             (edit.decimals > 0 ? "." + std::to_string(edit.decimals) : "");
+             (edit.decimals != 1 ? "." + std::to_string(edit.decimals) : "");
     case Format::Kind::F:
       return "F" + std::to_string(edit.width) + "." + std::to_string(edit.decimals);
     case Format::Kind::E:
@@ -863,20 +877,25 @@ void writeValue(std::string& out, const Format& format, const Format::Edit& edit
   };
   switch (edit.kind) {
     case Format::Kind::I:
-      if (const auto* v = std::get_if<int>(&value)) appendI(out, *v, edit.width, edit.decimals);
+      if (const auto* v = std::get_if<int>(&value))
+        appendI(out, *v, edit.width, edit.decimals);
       else if (const auto* w = std::get_if<std::int64_t>(&value))
         appendI(out, *w, edit.width, edit.decimals);
-      else mismatch(std::holds_alternative<double>(value) ? "a real" : "a text");
+      else
+        mismatch(std::holds_alternative<double>(value) ? "a real" : "a text");
       break;
     case Format::Kind::F:
     case Format::Kind::E:
     case Format::Kind::ES: {
       const auto* v = std::get_if<double>(&value);
-      if (v == nullptr) mismatch(std::holds_alternative<std::string_view>(value) ? "a text" : "an integer");
-      if (edit.kind == Format::Kind::F) appendF(out, *v, edit.width, edit.decimals);
+      if (v == nullptr)
+        mismatch(std::holds_alternative<std::string_view>(value) ? "a text" : "an integer");
+      if (edit.kind == Format::Kind::F)
+        appendF(out, *v, edit.width, edit.decimals);
       else if (edit.kind == Format::Kind::E)
         appendE(out, *v, edit.width, edit.decimals, edit.exponentDigits);
-      else appendES(out, *v, edit.width, edit.decimals, edit.exponentDigits);
+      else
+        appendES(out, *v, edit.width, edit.decimals, edit.exponentDigits);
       break;
     }
     case Format::Kind::A: {
@@ -916,11 +935,13 @@ std::vector<std::string> writeRecords(const Format& format, std::span<const Writ
     if (e == edits.size()) {
       if (next == values.size()) break;
       if (!allowReversion) {
-        throw FormatError("format " + quoted(format.text()) + " has fewer data edit descriptors than the " +
+        throw FormatError("format " + quoted(format.text()) +
+                          " has fewer data edit descriptors than the " +
                           std::to_string(values.size()) + " values to write");
       }
       if (!anyData) {
-        throw FormatError("format " + quoted(format.text()) + " has no data edit descriptor for the values");
+        throw FormatError("format " + quoted(format.text()) +
+                          " has no data edit descriptor for the values");
       }
       records.emplace_back();
       pending = 0;
@@ -1004,9 +1025,8 @@ void formatRead(const Format& format, std::string_view record,
     return nullptr;
   };
   auto fieldText = [&](const Format::Edit& edit) -> std::string_view {
-    const std::size_t width =
-        edit.width < 0 ? (pos < record.size() ? record.size() - pos : 0)
-                       : static_cast<std::size_t>(edit.width);
+    const std::size_t width = edit.width < 0 ? (pos < record.size() ? record.size() - pos : 0)
+                                             : static_cast<std::size_t>(edit.width);
     std::string_view text;
     if (pos < record.size()) text = record.substr(pos, width);
     pos += width;
@@ -1047,7 +1067,13 @@ void formatRead(const Format& format, std::string_view record,
       double v = 0.0;
       // An empty field or a lone sign reads as zero.
       const bool zero = s.empty() || s == "+" || s == "-";
-      if (!zero && !parseReal(s, edit->decimals, v)) failField(*edit, text, "a real");
+      if (!zero) {
+        const RealParse result = parseReal(s, edit->decimals, v);
+        if (result == RealParse::OutOfRange) {
+          failField(*edit, text, "a real inside the range of a double");
+        }
+        if (result != RealParse::Ok) failField(*edit, text, "a real");
+      }
       *destination = v;
     } else {
       if (edit->kind != Format::Kind::I) mismatch(*edit, "an integer");

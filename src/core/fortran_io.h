@@ -12,6 +12,16 @@
 //    ignored, an all-blank field reads as 0, and an Fw.d field without a
 //    decimal point has d implied decimals. On writing, a value that does not
 //    fit its field fills it with w asterisks.
+//
+// Conventions follow the gfortran runtime: rounding of the exact binary
+// value to nearest (ties to even); "-" kept on a negative value that rounds
+// to zero ("-0.0"); "Infinity"/"Inf"/"NaN" written for non-finite values;
+// exponents beyond 99 written without the E ("0.1000+101"); a real may carry
+// its exponent with E, D or Q, or with a sign alone ("1.5-3"). Deliberately
+// stricter than gfortran on input: a real beyond the double range ("1e400")
+// and the texts "Inf"/"NaN" are read errors, not infinities; a numeric field
+// holding an exponent but no digits is an error, not 0.
+// Also understood in formats: Iw.m, Ew.dEe, quoted texts and "/" (writing).
 
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +57,8 @@ class EndOfInput : public ReadError {
 };
 
 // Destination of one read item (or of consecutive items for a span).
-using ReadTarget = std::variant<int*, std::int64_t*, double*, std::string*,
-                                std::span<int>, std::span<double>>;
+using ReadTarget =
+    std::variant<int*, std::int64_t*, double*, std::string*, std::span<int>, std::span<double>>;
 
 // ---- list-directed reading ------------------------------------------------
 
@@ -88,9 +98,10 @@ class Format {
   enum class Kind { I, F, E, ES, A, X, Literal, Slash };
   struct Edit {
     Kind kind;
-    int width;     // w (for X: the number of positions; for A without a
-                   // width: -1, the value's own length)
-    int decimals;  // d; for Iw.m the minimum digit count m (0 where not used)
+    int width;               // w (for X: the number of positions; for A without a
+                             // width: -1, the value's own length)
+    int decimals;            // d; for Iw.m the minimum digit count m (1 for a plain
+                             // Iw); 0 where not used
     int exponentDigits = 0;  // e of Ew.dEe / ESw.dEe; 0 when not given
     std::string literal{};   // the text of a Literal edit
   };
@@ -137,7 +148,8 @@ void formatRead(const Format& format, std::string_view record,
 // characters, a shorter one right-justified. Throw FormatError on a negative
 // width or decimal count (and for E with 0 decimals).
 std::string writeI(std::int64_t value, int width);
-// Iw.m: at least `minDigits` digits, zero-padded.
+// Iw.m: at least `minDigits` digits, zero-padded (Iw is Iw.1; under Iw.0 a
+// zero value is all blanks).
 std::string writeI(std::int64_t value, int width, int minDigits);
 std::string writeF(double value, int width, int decimals);
 std::string writeE(double value, int width, int decimals);
@@ -148,8 +160,7 @@ std::string writeA(std::string_view text, int width);
 // has capacity (for writers of long files).
 void appendF(std::string& buffer, double value, int width, int decimals);
 void appendE(std::string& buffer, double value, int width, int decimals, int exponentDigits = 0);
-void appendES(std::string& buffer, double value, int width, int decimals,
-              int exponentDigits = 0);
-void appendI(std::string& buffer, std::int64_t value, int width, int minDigits = 0);
+void appendES(std::string& buffer, double value, int width, int decimals, int exponentDigits = 0);
+void appendI(std::string& buffer, std::int64_t value, int width, int minDigits = 1);
 
 }  // namespace kesta::fortran

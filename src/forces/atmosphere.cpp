@@ -12,11 +12,11 @@
 
 #include "core/constants.h"
 #include "core/elements.h"
+#include "core/fortran_io.h"
+#include "core/stop.h"
 #include "forces/force_terms.h"
 #include "forces/planets.h"
 #include "time/epoch.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
 
 namespace kesta {
 
@@ -34,6 +34,8 @@ std::string_view trimRight(std::string_view text) {
 
 // ---- profile file ----------------------------------------------------------
 
+// Reads every line as one free-format record (label, density, scale height)
+// and checks it; see atmosphere.h.
 DensityProfileFile::DensityProfileFile(std::string path) : path_(std::move(path)) {
   std::ifstream in(path_);
   if (!in) throw DataFileError(path_, "cannot be opened");
@@ -51,7 +53,8 @@ DensityProfileFile::DensityProfileFile(std::string path) : path_(std::move(path)
     }
     const std::string where = "line " + std::to_string(lineNumber);
     if (blankLine != 0) {
-      throw DataFileError(path_, "line " + std::to_string(blankLine) + ": blank line between records");
+      throw DataFileError(path_,
+                          "line " + std::to_string(blankLine) + ": blank line between records");
     }
     std::string label;
     DensityRecord record{kUnset, kUnset};
@@ -61,12 +64,17 @@ DensityProfileFile::DensityProfileFile(std::string path) : path_(std::move(path)
     } catch (const fortran::ReadError& error) {
       field = std::isnan(record.density) ? "density" : "scale height";
       const bool missing = dynamic_cast<const fortran::EndOfInput*>(&error) != nullptr;
-      throw DataFileError(path_, where + ", field " + field +
-                                     (missing ? ": missing" : ": unreadable (" + std::string(error.what()) + ")"));
+      throw DataFileError(
+          path_, where + ", field " + field +
+                     (missing ? ": missing" : ": unreadable (" + std::string(error.what()) + ")"));
     }
-    if (std::isnan(record.density)) field = "density";
-    else if (std::isnan(record.scaleHeightKm)) field = "scale height";
-    if (field != nullptr) throw DataFileError(path_, where + ", field " + field + ": missing");
+    if (std::isnan(record.density))
+      field = "density";
+    else if (std::isnan(record.scaleHeightKm))
+      field = "scale height";
+    // An item left unset by a slash, or read as NaN.
+    if (field != nullptr)
+      throw DataFileError(path_, where + ", field " + field + ": missing or not a number");
     if (!std::isfinite(record.density) || record.density < 0.0) {
       throw DataFileError(path_, where + ", field density: not a finite non-negative value");
     }
@@ -78,6 +86,7 @@ DensityProfileFile::DensityProfileFile(std::string path) : path_(std::move(path)
   if (records_.empty()) throw DataFileError(path_, "holds no density record");
 }
 
+// Record k - 2 (the first for k <= 3), or an error naming the file.
 const DensityRecord& DensityProfileFile::recordForLevel(int k) const {
   const long long number = k <= 3 ? 1 : static_cast<long long>(k) - 2;
   if (number > static_cast<long long>(records_.size())) {
@@ -162,7 +171,8 @@ void AtmosphereState::load_density_profile(double altitudeKm, double F107, doubl
     throw std::domain_error("load_density_profile: the altitude is not a finite number");
   }
   const DensityFileChoice choice = chooseDensityFile(F107, Ap, *messages_);
-  const std::string path = densityProfileFileName(choice.apTable, choice.f107Table, profileDirectory_);
+  const std::string path =
+      densityProfileFileName(choice.apTable, choice.f107Table, profileDirectory_);
   const int k = static_cast<int>(std::floor(altitudeKm * 0.1));
   const DensityRecord record = DensityProfileFile(path).recordForLevel(k);
   profile_.rho0 = record.density * kDensityFileScale;
@@ -196,10 +206,12 @@ Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS,
     const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
     state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
   }
-  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm, sunKm[2] * kEarthRadiiPerKm};
+  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm,
+               sunKm[2] * kEarthRadiiPerKm};
   const DensityProfile& profile = state.profile();
   const double rho = atmospheric_density(r, s, profile.rRef, profile.rho0, profile.scaleHeight);
-  const Vec3 vRel{v[0] + kAtmosphereRateCanonical * r[1], v[1] - kAtmosphereRateCanonical * r[0], v[2]};
+  const Vec3 vRel{v[0] + kAtmosphereRateCanonical * r[1], v[1] - kAtmosphereRateCanonical * r[0],
+                  v[2]};
   const double vRelNorm = std::sqrt(vRel[0] * vRel[0] + vRel[1] * vRel[1] + vRel[2] * vRel[2]);
   const double t = amrDrag * kDragConstant * Cd * rho * vRelNorm;
   return {t * vRel[0] * kMS2PerAccelerationUnit, t * vRel[1] * kMS2PerAccelerationUnit,

@@ -17,6 +17,7 @@ namespace kesta {
 
 namespace {
 
+// Opens a coefficient file read-only; throws DataFileError when it cannot be opened.
 std::ifstream openCoefficientFile(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw DataFileError(path, "cannot be opened for reading");

@@ -53,9 +53,11 @@ Vec3 radiationPressureAcceleration(const Vec3& rEarthRadii, const Vec3& sunEarth
 Vec3 solarRadiationPressureFromSun(const Vec3& rKm, const Vec3& sunKm, double reflectivity,
                                    double amrSRP, const RadiationPressureSettings& settings) {
   const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm, sunKm[2] * kEarthRadiiPerKm};
+  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm,
+               sunKm[2] * kEarthRadiiPerKm};
   const Vec3 a = radiationPressureAcceleration(r, s, reflectivity, amrSRP, settings);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit, a[2] * kMS2PerAccelerationUnit};
+  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
+          a[2] * kMS2PerAccelerationUnit};
 }
 
 // The program's term: the Sun (body 11) relative to the Earth (body 3) from

@@ -88,19 +88,6 @@ Vec3 tide_perturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, doub
   return a;
 }
 
-// k2 mu / (|b|^3 |r|^3) P2(cos theta') with the body turned by lagRad about z.
-double tidePotential(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio,
-                     double lagRad) {
-  const Vec3& b = bodyEarthRadii;
-  const Vec3 lagged{std::cos(lagRad) * b[0] - std::sin(lagRad) * b[1],
-                    std::sin(lagRad) * b[0] + std::cos(lagRad) * b[1], b[2]};
-  const double bNorm = std::sqrt(dot(b, b));
-  const double rNorm = std::sqrt(dot(rEarthRadii, rEarthRadii));
-  const double c = dot(rEarthRadii, lagged) / (rNorm * bNorm);
-  return kLoveK2Order0 * massRatio / (bNorm * bNorm * bNorm * rNorm * rNorm * rNorm) *
-         (1.5 * c * c - 0.5);
-}
-
 // Sum of the switched-on bodies and tides; see third_body.h.
 Vec3 thirdBodyAcceleration(const Vec3& rEarthRadii, const Vec3& moonEarthRadii,
                            const Vec3& sunEarthRadii, const ThirdBodySwitches& switches) {
@@ -112,11 +99,13 @@ Vec3 thirdBodyAcceleration(const Vec3& rEarthRadii, const Vec3& moonEarthRadii,
   };
   if (switches.lunar == 1) {
     add(pointMassPerturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
-    if (switches.lunarTide == 1) add(tide_perturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
+    if (switches.lunarTide == 1)
+      add(tide_perturbation(rEarthRadii, moonEarthRadii, kMoonEarthMassRatio));
   }
   if (switches.solar == 1) {
     add(pointMassPerturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
-    if (switches.solarTide == 1) add(tide_perturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
+    if (switches.solarTide == 1)
+      add(tide_perturbation(rEarthRadii, sunEarthRadii, kSunEarthMassRatio));
   }
   return a;
 }
@@ -127,8 +116,10 @@ Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const 
   auto toEarthRadii = [](const Vec3& km) {
     return Vec3{km[0] * kEarthRadiiPerKm, km[1] * kEarthRadiiPerKm, km[2] * kEarthRadiiPerKm};
   };
-  const Vec3 a = thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit, a[2] * kMS2PerAccelerationUnit};
+  const Vec3 a =
+      thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
+  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
+          a[2] * kMS2PerAccelerationUnit};
 }
 
 // The program's term: the Moon (body 10) and then the Sun (body 11) relative
@@ -148,7 +139,8 @@ Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_
     planetsPV(mjdTt, 3, 11, pv);
     sunKm = {pv[0], pv[1], pv[2]};
   }
-  return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm, {K_lunar, K_lunarTide, K_solor, K_solarTide});
+  return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm,
+                                         {K_lunar, K_lunarTide, K_solor, K_solarTide});
 }
 
 }  // namespace kesta

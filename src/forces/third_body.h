@@ -43,11 +43,6 @@ Vec3 pointMassPerturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, 
 // massRatio: body GM / Earth GM. Returns canonical acceleration.
 Vec3 tide_perturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio);
 
-// The tide potential U above (canonical units), with the lag angle given in
-// radians; used to check the acceleration against its potential.
-double tidePotential(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio,
-                     double lagRad = kTidalLagRad);
-
 // Switches of the third-body term; a switch is on when it equals 1.
 struct ThirdBodySwitches {
   int lunar = 0;

@@ -109,6 +109,8 @@ class JplEphemeris {
   // centre, pv is left as it was.
   void PVDE(double jd, int target, int centre, StateVector6& pv);
   // The same for the date jd1 + jd2 (the two parts keep full precision).
+  // A first part of exactly 0 makes the state computation only open the
+  // file, as in JPL's reader: the result is then zeros.
   void PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv);
 
   // Interpolated states at jd1 + jd2 of the bodies in `list` (entries 1..10

@@ -7,6 +7,7 @@
 
 #include "core/constants.h"
 #include "core/elements.h"
+#include "core/file_units.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
 #include "satellite/satellite.h"
@@ -21,6 +22,10 @@ std::string_view trimRight(std::string_view text) noexcept {
 }
 
 constexpr const char* kGap = "   ";
+
+// Loaded files hold metres and metres per second.
+constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;
+constexpr double kVelocityUnitsPerMS = 0.00012649635463367765;
 
 // Layout 1: a (km) F18.3, e F13.10, i, Omega, w, M (degrees) F18.12 each.
 void appendKeplerian(std::string& line, const State6& classical) {
@@ -120,6 +125,26 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
     ephemeris.reset();
     nEph_ = 0;
   }
+}
+
+void TYPE_SATELLITE::loadEphemeris(int /*unused*/, std::string_view fileName) {
+  const std::string path(trimRight(fileName));
+  // A missing file counts 0 lines (with its warning) and gives an empty
+  // ephemeris; it is then not read at all.
+  const int n = get_lines_num(path);
+  const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::vector<std::array<double, 8>> table(rows);
+  if (rows > 0) {
+    std::vector<double> values(rows * 8);
+    readMatrix(path, n, 8, values);
+    for (std::size_t k = 0; k < rows; ++k) {
+      auto& row = table[k];
+      for (std::size_t c = 0; c < 8; ++c) row[c] = values[k * 8 + c];
+      for (std::size_t c = 2; c < 5; ++c) row[c] *= kEarthRadiiPerMetre;
+      for (std::size_t c = 5; c < 8; ++c) row[c] *= kVelocityUnitsPerMS;
+    }
+  }
+  setEphemeris(2, n, table);
 }
 
 }  // namespace kesta

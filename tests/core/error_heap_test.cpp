@@ -33,8 +33,8 @@ TEST_F(ErrorHeapTest, CallingChainRendering) {
   EXPECT_EQ(heap.callingChain(), "seop>opfi>rqfu.");
 
   ErrorHeap other(out);
-  other.checkIn(" ab ");   // leading blank of the whole chain dropped, inner blanks kept
-  other.checkIn("mxv");    // short subnames are blank-padded to 4
+  other.checkIn(" ab ");    // leading blank of the whole chain dropped, inner blanks kept
+  other.checkIn("mxv");     // short subnames are blank-padded to 4
   other.checkIn("abcdef");  // and long ones cut to 4
   EXPECT_EQ(other.callingChain(), "ab >mxv >abcd.");
   EXPECT_EQ(other.checkOut("abcdXX"), 2);  // compared over the first 4 characters
@@ -105,12 +105,14 @@ TEST_F(ErrorHeapTest, NoteIsAppendedToEveryLaterMessage) {
   heap.addErrorNote("gravityModel   ");
   heap.raiseError(errc::kKeywordNotFound, "gkey");
   heap.reportErrors();
-  EXPECT_NE(take().find(" - Error message: Cannot find the requested keyword in input. gravityModel\n"),
-            std::string::npos);
+  EXPECT_NE(
+      take().find(" - Error message: Cannot find the requested keyword in input. gravityModel\n"),
+      std::string::npos);
   heap.raiseError(errc::kCannotReadFile, "rdfl");
   heap.reportErrors();
-  EXPECT_NE(take().find(" - Error message: Cannot read file due to unspecific cause. gravityModel\n"),
-            std::string::npos);
+  EXPECT_NE(
+      take().find(" - Error message: Cannot read file due to unspecific cause. gravityModel\n"),
+      std::string::npos);
   heap.addErrorNote(std::string(300, 'n'));
   EXPECT_EQ(heap.errorNote(), " " + std::string(199, 'n'));
 }
@@ -204,9 +206,10 @@ TEST_F(ErrorHeapTest, UserErrors) {
   EXPECT_EQ(take(), "");
   heap.addUserError(89999, "x");
   heap.addUserError(100000, "x");
-  EXPECT_EQ(take(),
-            " User error #89999 is not added. User-defined errors should be numbered between 90000 and 99999.\n"
-            " User error #100000 is not added. User-defined errors should be numbered between 90000 and 99999.\n");
+  EXPECT_EQ(
+      take(),
+      " User error #89999 is not added. User-defined errors should be numbered between 90000 and 99999.\n"
+      " User error #100000 is not added. User-defined errors should be numbered between 90000 and 99999.\n");
   heap.raiseError(90001, "user");
   EXPECT_EQ(heap.errorText(), "First text.");
 
@@ -217,14 +220,16 @@ TEST_F(ErrorHeapTest, UserErrors) {
   EXPECT_EQ(heap.errorMessage(95000), "the 999th");
   heap.addUserError(95001, "one too many");
   heap.addUserError(12, "full is checked first");
-  EXPECT_EQ(take(),
-            " User error #95001 is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n"
-            " User error #12 is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n");
+  EXPECT_EQ(
+      take(),
+      " User error #95001 is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n"
+      " User error #12 is not added. User-defined errors are full. Increase the hard-coded limit and try again.\n");
   EXPECT_EQ(heap.errorMessage(95001), "Unknown error.");
 }
 
 TEST_F(ErrorHeapTest, WarningLineDropsSurroundingBlanks) {
-  heap.printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.", "adeo");
+  heap.printWarning("Size of the EOP table exceeds maximum. No more data will be accepted.",
+                    "adeo");
   heap.printWarning("   two  words   ", " ab ");
   EXPECT_EQ(take(),
             "WARNING[adeo]: Size of the EOP table exceeds maximum. No more data will be accepted.\n"
@@ -235,11 +240,10 @@ TEST_F(ErrorHeapTest, WarningLineDropsSurroundingBlanks) {
 
 TEST(ErrorCatalogue, CodesFollowTheBlockLayout) {
   // Blocks of consecutive codes, as the areas of the library are numbered.
-  const std::pair<int, int> blocks[] = {{1, 20},       {1001, 1016},   {2001, 2006},
-                                        {3001, 3024},  {4001, 4026},   {5001, 5022},
-                                        {6001, 6012},  {7001, 7007},   {8001, 8001},
-                                        {9001, 9007},  {10001, 10002}, {11002, 11004},
-                                        {51001, 51008}, {61001, 61023}, {62001, 62003}};
+  const std::pair<int, int> blocks[] = {
+      {1, 20},        {1001, 1016},   {2001, 2006},   {3001, 3024},   {4001, 4026},
+      {5001, 5022},   {6001, 6012},   {7001, 7007},   {8001, 8001},   {9001, 9007},
+      {10001, 10002}, {11002, 11004}, {51001, 51008}, {61001, 61023}, {62001, 62003}};
   std::set<int> expected;
   for (const auto& [first, last] : blocks)
     for (int code = first; code <= last; ++code) expected.insert(code);

@@ -179,7 +179,8 @@ TEST_F(FileUnitsTest, TemporaryFileIsDeletedOnClose) {
 }
 
 TEST_F(FileUnitsTest, StreamsOfAUnit) {
-  const std::string path = make("data.txt", "1 2 3\nsecond line that is longer than the new text\n");
+  const std::string path =
+      make("data.txt", "1 2 3\nsecond line that is longer than the new text\n");
   const FILE f = units.newFile(path);
   int a = 0, b = 0, c = 0;
   fortran::listRead(units.input(f.unit), {&a, &b, &c});
@@ -247,12 +248,13 @@ TEST_F(FileUnitsTest, MatrixIsWrittenWithTheLineFormat) {
             "   9.000   9.500  10.000\n");
   EXPECT_EQ(units.readMatrix(path, 2, 10), m);  // and reads back
 
-  EXPECT_THROW(units.writeMatrix(1, 1, std::vector<double>{1.0}, (dir / "bad.txt").string(), "(7F8)"),
-               fortran::FormatError);
+  EXPECT_THROW(
+      units.writeMatrix(1, 1, std::vector<double>{1.0}, (dir / "bad.txt").string(), "(7F8)"),
+      fortran::FormatError);
   EXPECT_FALSE(fs::exists(dir / "bad.txt"));
-  EXPECT_THROW(units.writeMatrix(1, 1, std::vector<double>{1.0}, (dir / "no" / "x.txt").string(),
-                                 "(F8.3)"),
-               DataFileError);
+  EXPECT_THROW(
+      units.writeMatrix(1, 1, std::vector<double>{1.0}, (dir / "no" / "x.txt").string(), "(F8.3)"),
+      DataFileError);
 }
 
 TEST(FileUnitsDefault, IsOneInstance) { EXPECT_EQ(&fileUnits(), &fileUnits()); }

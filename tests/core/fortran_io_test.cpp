@@ -129,8 +129,10 @@ TEST(FortranWrite, ExponentFieldsMatchGfortran) {
   };
   for (const auto& c : cases) {
     std::string field;
-    if (c.scientific) appendES(field, c.value, c.width, c.decimals, c.exponentDigits);
-    else appendE(field, c.value, c.width, c.decimals, c.exponentDigits);
+    if (c.scientific)
+      appendES(field, c.value, c.width, c.decimals, c.exponentDigits);
+    else
+      appendE(field, c.value, c.width, c.decimals, c.exponentDigits);
     EXPECT_EQ(field, c.expected) << (c.scientific ? "ES" : "E") << c.width << "." << c.decimals
                                  << " of " << c.value;
   }
@@ -143,6 +145,7 @@ TEST(FortranWrite, IntegerAndTextFields) {
   EXPECT_EQ(writeI(-42, 3), "-42");
   EXPECT_EQ(writeI(-42, 2), "**");
   EXPECT_EQ(writeI(-42, 6, 4), " -0042");
+  EXPECT_EQ(writeI(0, 3), "  0");
   EXPECT_EQ(writeI(0, 3, 0), "   ");  // I3.0 of zero is blank
   EXPECT_EQ(writeI(-42, 0), "-42");
   EXPECT_EQ(writeI(std::numeric_limits<std::int64_t>::min(), 20), "-9223372036854775808");
@@ -165,7 +168,7 @@ TEST(FortranFormat, ParsesGroupsRepeatsAndBlanks) {
   const Format f("( 2(I4 , 1X), 3F7.2,es12.4E3, A, A8 , 'km', / )");
   using K = Format::Kind;
   const std::vector<std::pair<K, int>> expected = {
-      {K::I, 4}, {K::X, 1}, {K::I, 4}, {K::X, 1}, {K::F, 7}, {K::F, 7},
+      {K::I, 4}, {K::X, 1},   {K::I, 4},  {K::X, 1}, {K::F, 7},       {K::F, 7},
       {K::F, 7}, {K::ES, 12}, {K::A, -1}, {K::A, 8}, {K::Literal, 2}, {K::Slash, 0}};
   ASSERT_EQ(f.edits().size(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -181,9 +184,9 @@ TEST(FortranFormat, ParsesGroupsRepeatsAndBlanks) {
 }
 
 TEST(FortranFormat, UnreadableFormatsThrowNamingFormatAndField) {
-  const char* bad[] = {"(F10)",   "(I)",      "(Q5)",     "(3(I4)", "(I4))",   "(E10.0)",
-                       "(0I4)",   "('abc)",   "(A0)",     "(F10.3x)", "(3'ab')", "(F.3)",
-                       "(EN12.4)", "(I4,D10.3)", "(ES0.3)", "(I4) x"};
+  const char* bad[] = {"(F10)",    "(I)",        "(Q5)",    "(3(I4)",   "(I4))",     "(E10.0)",
+                       "(0I4)",    "('abc)",     "(A0)",    "(F10.3x)", "(3'ab')",   "(F.3)",
+                       "(EN12.4)", "(I4,D10.3)", "(ES0.3)", "(I4) x",   "(2000000X)"};
   for (const char* text : bad) {
     try {
       const Format f(text);
@@ -202,8 +205,7 @@ TEST(FortranFormat, UnreadableFormatsThrowNamingFormatAndField) {
 
 // ---- formatted writing ------------------------------------------------------------
 
-const char* const kEopFormat =
-    "(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))";
+const char* const kEopFormat = "(3(I4),I7,2(F11.6),2(F12.7),2(F11.6),2(F11.6),2(F11.7),2(F12.6))";
 // One line of an Earth-orientation table as gfortran writes it under kEopFormat.
 const char* const kEopLine =
     "2017   1   1  57754   0.076577   0.282336   0.5925758   0.0011235-108.179000  -7.651000"
@@ -211,9 +213,8 @@ const char* const kEopLine =
 
 TEST(FortranFormattedWrite, EopLayoutMatchesGfortran) {
   const Format f(kEopFormat);
-  EXPECT_EQ(formatWrite(f, {2017, 1, 1, 57754, 0.076577, 0.282336, 0.5925758, 0.0011235,
-                            -108.179, -7.651, 0.091, 0.003, 0.0001456, -0.0000023, -0.000123,
-                            12.5}),
+  EXPECT_EQ(formatWrite(f, {2017, 1, 1, 57754, 0.076577, 0.282336, 0.5925758, 0.0011235, -108.179,
+                            -7.651, 0.091, 0.003, 0.0001456, -0.0000023, -0.000123, 12.5}),
             kEopLine);
 }
 
@@ -225,6 +226,7 @@ TEST(FortranFormattedWrite, LiteralsAndPositionsFollowTheValues) {
   EXPECT_EQ(formatWrite(Format("(I3/I3)"), {1, 2}), "  1\n  2");
   EXPECT_EQ(formatWrite(Format("('it''s',A)"), {"!"}), "it's!");
   EXPECT_EQ(formatWrite(Format("(I6)"), {std::int64_t{-12345}}), "-12345");
+  EXPECT_EQ(formatWrite(Format("(I4,I3.0,I4.3)"), {0, 0, 0}), "   0    000");
 }
 
 TEST(FortranFormattedWrite, ReversionStartsNewRecords) {
@@ -234,7 +236,9 @@ TEST(FortranFormattedWrite, ReversionStartsNewRecords) {
     std::vector<std::string> records;
   };
   const Case cases[] = {
-      {"(3F7.2)", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}, {"   1.00   2.00   3.00", "   4.00   5.00   6.00", "   7.00"}},
+      {"(3F7.2)",
+       {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0},
+       {"   1.00   2.00   3.00", "   4.00   5.00   6.00", "   7.00"}},
       {"(I3,2(F5.1,1X))", {1, 2.0, 3.0, 4.0, 5.0, 6.0}, {"  1  2.0   3.0", "  4.0   5.0", "  6.0"}},
       {"(A,2(I2,'|'))", {"x", 1, 2, 3, 4}, {"x 1| 2|", " 3| 4|"}},
       {"(3F7.2)", {}, {""}},
@@ -263,7 +267,7 @@ TEST(FortranFormattedRead, EopLineReadsEveryField) {
   EXPECT_EQ(month, 1);
   EXPECT_EQ(day, 1);
   EXPECT_EQ(mjd, 57754);
-  const double expected[] = {0.076577, 0.282336, 0.5925758, 0.0011235, -108.179, -7.651,
+  const double expected[] = {0.076577, 0.282336, 0.5925758, 0.0011235,  -108.179,  -7.651,
                              0.091,    0.003,    0.0001456, -0.0000023, -0.000123, 12.5};
   for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(values[k], expected[k]) << k;
 }
@@ -285,9 +289,9 @@ TEST(FortranFormattedRead, NumericFieldRules) {
       {"(F7.2)", "  -15E1", -1.5},          // implied decimals with an exponent
       {"(E6.2)", " 15D-1", 0.015},
       {"(F3.2)", "-.5", -0.5},
-      {"(F4.1)", " -  ", 0.0},              // a lone sign reads as zero
+      {"(F4.1)", " -  ", 0.0},  // a lone sign reads as zero
       {"(2X,F4.1)", "9999.5", 99.5},
-      {"(F4.1)", "1.5\r", 1.5},             // a CR from a CRLF file is not data
+      {"(F4.1)", "1.5\r", 1.5},  // a CR from a CRLF file is not data
   };
   for (const auto& c : cases) {
     double value = -1.0;
@@ -311,9 +315,9 @@ TEST(FortranFormattedRead, BadFieldsThrowNamingTheField) {
     const char* format;
     const char* record;
   };
-  const Case cases[] = {{"(I4)", "2.5 "}, {"(I2)", " -12"}, {"(I4)", " +  "},
-                        {"(F5.1)", "1.2.3"}, {"(I3,F6.2)", "  1   abc"}, {"(F8.1)", "Infinity"},
-                        {"(F8.1)", "     NaN"}, {"(E7.1)", "1.0E999"}};
+  const Case cases[] = {{"(I4)", "2.5 "},       {"(I2)", " -12"},           {"(I4)", " +  "},
+                        {"(F5.1)", "1.2.3"},    {"(I3,F6.2)", "  1   abc"}, {"(F8.1)", "Infinity"},
+                        {"(F8.1)", "     NaN"}, {"(E7.1)", "1.0E999"}, {"(F8.2)", "2-809803"}};
   for (const auto& c : cases) {
     try {
       int i = 0;
@@ -332,7 +336,7 @@ TEST(FortranFormattedRead, BadFieldsThrowNamingTheField) {
   }
   double x = 0;
   int i = 0;
-  EXPECT_THROW(formatRead(Format("(I4)"), "   1", {&x}), FormatError);  // kinds differ
+  EXPECT_THROW(formatRead(Format("(I4)"), "   1", {&x}), FormatError);          // kinds differ
   EXPECT_THROW(formatRead(Format("(I4)"), "   1   2", {&i, &i}), FormatError);  // too few edits
   EXPECT_THROW(formatRead(Format("(I4/I4)"), "   1   2", {&i, &i}), FormatError);
 }
@@ -429,16 +433,23 @@ TEST(FortranListRead, FailuresAndEndOfInput) {
 TEST(FortranListRead, SingleValueConvenience) {
   EXPECT_EQ(readInt("42"), 42);
   EXPECT_EQ(readInt(" -7 "), -7);
-  EXPECT_EQ(readInt("5 6"), 5);       // the first item only, as a read of one item
+  EXPECT_EQ(readInt("5 6"), 5);  // the first item only, as a read of one item
   EXPECT_EQ(readInt("+7,abc"), 7);
   EXPECT_EQ(readReal("2.5"), 2.5);
   EXPECT_EQ(readReal("1e-400"), 0.0);  // underflow reads as zero
   EXPECT_EQ(readReal("6378.1363d0"), 6378.1363);
   const char* badInts[] = {"2.5", "2.0", "5x", "", "   ", ",", "/", "2147483648", "1e3", "abc"};
   for (const char* text : badInts) EXPECT_THROW(readInt(text), ReadError) << text;
-  const char* badReals[] = {"abc", "1e400", "-1e400", "inf", "NaN", "", "1.5e", ".", "1..2", "0x10"};
+  const char* badReals[] = {"abc", "1e400", "-1e400", "inf",  "NaN",
+                            "",    "1.5e",  ".",      "1..2", "0x10"};
   for (const char* text : badReals) EXPECT_THROW(readReal(text), ReadError) << text;
   EXPECT_EQ(readInt("-2147483648"), std::numeric_limits<int>::min());
+  try {
+    readReal("1e400");
+  } catch (const ReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("outside the range of a double"), std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // records, 30 to 1500 km) record j holds density j e-12 and scale height
 // j + 0.5 km, so a test sees which record was read; Ap=15_F10.7=070.txt holds
 // only the first 5 of them.
+#include "forces/atmosphere.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "core/constants.h"
 #include "core/stop.h"
-#include "forces/atmosphere.h"
 
 namespace kesta {
 namespace {
@@ -168,8 +169,8 @@ TEST(LoadDensityProfile, FifteenHundredKilometresIsTheLastLevelWithAFile) {
     EXPECT_TRUE(state.profileFile().empty());
     EXPECT_EQ(messages.str(), "");
     // Drag stays zero even after the orbit decays to 300 km.
-    const Vec3 a = dragAcceleration(state, {6678.0, 0.0, 0.0}, {0.0, 7.7, 0.0}, {1.5e8, 0.0, 0.0}, 2.2,
-                                    0.02, 150.0, 15.0);
+    const Vec3 a = dragAcceleration(state, {6678.0, 0.0, 0.0}, {0.0, 7.7, 0.0}, {1.5e8, 0.0, 0.0},
+                                    2.2, 0.02, 150.0, 15.0);
     EXPECT_EQ(a, (Vec3{0.0, 0.0, 0.0}));
   }
 }
@@ -193,7 +194,8 @@ TEST(LoadDensityProfile, MissingOrShortFileIsAnErrorNamingIt) {
       ADD_FAILURE() << "no error";
     } catch (const DataFileError& error) {
       EXPECT_EQ(error.path(), kFixtures + "Ap=15_F10.7=070.txt");
-      EXPECT_NE(std::string(error.what()).find("needs record 38"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("needs record 38"), std::string::npos)
+          << error.what();
     }
   }
 }
@@ -207,25 +209,29 @@ const Vec3 kSun{23454.8, 0.0, 0.0};
 Vec3 at(double rNorm, double latDeg, double raDeg) {
   const double lat = latDeg * std::numbers::pi / 180.0;
   const double ra = raDeg * std::numbers::pi / 180.0;
-  return {rNorm * std::cos(lat) * std::cos(ra), rNorm * std::cos(lat) * std::sin(ra), rNorm * std::sin(lat)};
+  return {rNorm * std::cos(lat) * std::cos(ra), rNorm * std::cos(lat) * std::sin(ra),
+          rNorm * std::sin(lat)};
 }
 
 TEST(AtmosphericDensity, EqualsRho0AtTheReferenceLevelAtThirtyDegreesLatitude) {
   const double rRef = 1.0 + 400.0 / 6378.1363;
   // cos psi = 0: 90 degrees from the apex in right ascension.
   for (const double lat : {30.0, -30.0}) {
-    EXPECT_NEAR(atmospheric_density(at(rRef, lat, 120.0), kSun, rRef, 2.5e-16, 0.009), 2.5e-16, 1e-28);
+    EXPECT_NEAR(atmospheric_density(at(rRef, lat, 120.0), kSun, rRef, 2.5e-16, 0.009), 2.5e-16,
+                1e-28);
   }
 }
 
 TEST(AtmosphericDensity, BulgeRangesFromSevenToThirteenTenthsAndLagsTheSun) {
   const double rRef = 1.0 + 400.0 / 6378.1363;
   const double r = rRef + 0.002;
-  auto rho = [&](double raDeg) { return atmospheric_density(at(r, 0.0, raDeg), kSun, rRef, 1.0, 0.009); };
+  auto rho = [&](double raDeg) {
+    return atmospheric_density(at(r, 0.0, raDeg), kSun, rRef, 1.0, 0.009);
+  };
   const double side = rho(120.0);  // cos psi = 0
   EXPECT_NEAR(rho(30.0) / side, 1.3, 1e-14);
   EXPECT_NEAR(rho(210.0) / side, 0.7, 1e-14);
-  EXPECT_GT(rho(30.0), rho(0.0));    // the apex trails the Sun by 30 degrees
+  EXPECT_GT(rho(30.0), rho(0.0));  // the apex trails the Sun by 30 degrees
   EXPECT_GT(rho(30.0), rho(60.0));
   EXPECT_NEAR(rho(0.0), rho(60.0), 1e-14 * side);
 }
@@ -237,8 +243,10 @@ TEST(AtmosphericDensity, LocalScaleHeightIsTheFilesAndGrows) {
   const double scaleHeight = 56.77 / 6378.1363;
   auto logSlope = [&](double rNorm) {
     const double h = 1e-7;
-    return (std::log(atmospheric_density(at(rNorm + h, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight)) -
-            std::log(atmospheric_density(at(rNorm - h, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight))) /
+    return (std::log(
+                atmospheric_density(at(rNorm + h, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight)) -
+            std::log(
+                atmospheric_density(at(rNorm - h, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight))) /
            (2.0 * h);
   };
   EXPECT_NEAR(-1.0 / logSlope(rRef), scaleHeight, 1e-6 * scaleHeight);
@@ -246,8 +254,8 @@ TEST(AtmosphericDensity, LocalScaleHeightIsTheFilesAndGrows) {
   // integral of the growing scale height H + 0.05 (r - rRef).
   const double dr = 200.0 / 6378.1363;
   const double expected = std::exp(-dr / (scaleHeight + 0.05 * dr));
-  EXPECT_NEAR(atmospheric_density(at(rRef + dr, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight), expected,
-              1e-12);
+  EXPECT_NEAR(atmospheric_density(at(rRef + dr, 30.0, 120.0), kSun, rRef, 1.0, scaleHeight),
+              expected, 1e-12);
 }
 
 // The reference level follows a flattening of 1/297: at the pole it lies
@@ -298,7 +306,8 @@ TEST(DragAcceleration, OpposesTheRelativeWindWithTheSiMagnitude) {
   const double Cd = 2.2;
   const double amr = 0.015;
   const Vec3 a = dragAcceleration(state, rKm, vKmS, {1.4959787e8, 0.0, 0.0}, Cd, amr, 230.0, 5.0);
-  const Vec3 windMS{(vKmS[0] + kOmegaRadS * rKm[1]) * 1e3, (vKmS[1] - kOmegaRadS * rKm[0]) * 1e3, vKmS[2] * 1e3};
+  const Vec3 windMS{(vKmS[0] + kOmegaRadS * rKm[1]) * 1e3, (vKmS[1] - kOmegaRadS * rKm[0]) * 1e3,
+                    vKmS[2] * 1e3};
   const double rhoKgM3 = 38e-12;
   for (int i = 0; i < 3; ++i) {
     const double expected = -0.5 * Cd * amr * rhoKgM3 * norm(windMS) * windMS[i];
@@ -313,11 +322,12 @@ TEST(DragAcceleration, OtherAtmosphereModelsAreRejectedOnEveryCall) {
     AtmosphereState state(kFixtures, &messages);
     state.setAtmosphereModel(model);
     for (int call = 0; call < 2; ++call) {
-      const Vec3 a = dragAcceleration(state, {6778.0, 0.0, 0.0}, {0.0, 7.7, 0.0}, {1.5e8, 0.0, 0.0}, 2.2, 0.02,
-                                      230.0, 5.0);
+      const Vec3 a = dragAcceleration(state, {6778.0, 0.0, 0.0}, {0.0, 7.7, 0.0}, {1.5e8, 0.0, 0.0},
+                                      2.2, 0.02, 230.0, 5.0);
       EXPECT_EQ(a, (Vec3{0.0, 0.0, 0.0}));
     }
-    const std::string line1 = " Invalid atmospherical model@subroutine atmospherical_drag_perturbation\n";
+    const std::string line1 =
+        " Invalid atmospherical model@subroutine atmospherical_drag_perturbation\n";
     const std::string line2 = " atmosphereModel =            " + std::to_string(model) + "\n";
     EXPECT_EQ(messages.str(), line1 + line2 + line1 + line2);
     EXPECT_FALSE(state.profile().loaded);  // no profile read for another model

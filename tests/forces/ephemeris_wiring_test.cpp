@@ -33,10 +33,12 @@ TEST(EphemerisWiring, ThirdBodyUsesTheMoonAndSunAtTt) {
   const Vec3 rKm{-2100.0, 6200.0, 1800.0};
   for (const ThirdBodySwitches s : {ThirdBodySwitches{1, 1, 0, 0}, ThirdBodySwitches{0, 0, 1, 1},
                                     ThirdBodySwitches{1, 1, 1, 1}}) {
-    const Vec3 a = third_body_perturbation(kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar, s.solarTide);
+    const Vec3 a =
+        third_body_perturbation(kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar, s.solarTide);
     const double tt = kMjdUtc + kTtOffsetDays;
     const Vec3 atTt = thirdBodyPerturbationFromBodies(rKm, bodyKm(tt, 10), bodyKm(tt, 11), s);
-    const Vec3 atUtc = thirdBodyPerturbationFromBodies(rKm, bodyKm(kMjdUtc, 10), bodyKm(kMjdUtc, 11), s);
+    const Vec3 atUtc =
+        thirdBodyPerturbationFromBodies(rKm, bodyKm(kMjdUtc, 10), bodyKm(kMjdUtc, 11), s);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], atTt[i], 1e-14 * norm(atTt));
     if (s.lunar == 1) {
       EXPECT_GT(norm({a[0] - atUtc[0], a[1] - atUtc[1], a[2] - atUtc[2]}), 1e-6 * norm(a));
@@ -49,7 +51,8 @@ TEST(EphemerisWiring, RadiationPressureAtTheSunsDistance) {
   if (!ephemerisPresent()) GTEST_SKIP() << "KESTA/files not present";
   const double tt = kMjdUtc + kTtOffsetDays;
   const Vec3 sun = bodyKm(tt, 11);
-  const Vec3 rKm{sun[0] / norm(sun) * 7000.0, sun[1] / norm(sun) * 7000.0, sun[2] / norm(sun) * 7000.0};
+  const Vec3 rKm{sun[0] / norm(sun) * 7000.0, sun[1] / norm(sun) * 7000.0,
+                 sun[2] / norm(sun) * 7000.0};
   const Vec3 a = solar_radiation_pressure(kMjdUtc, rKm, 0.0, 0.02);
   const double d = norm(sun) - 7000.0;
   const double expected = 4.560018126771734e-06 * 0.02 * (149591492.0 / d) * (149591492.0 / d);
@@ -57,6 +60,23 @@ TEST(EphemerisWiring, RadiationPressureAtTheSunsDistance) {
   EXPECT_NEAR(d / 149597870.7, 0.9985, 0.001);
   // Behind the Earth: nothing.
   EXPECT_EQ(norm(solar_radiation_pressure(kMjdUtc, {-rKm[0], -rKm[1], -rKm[2]}, 0.0, 0.02)), 0.0);
+}
+
+// In the order the equations of motion call them at one new epoch, radiation
+// pressure reads the Sun, drag gets it from the one-entry cache, and the
+// third-body term reads the Moon and then the Sun again: three reads.
+TEST(EphemerisWiring, DragIsServedFromTheCacheAfterRadiationPressure) {
+  if (!ephemerisPresent()) GTEST_SKIP() << "KESTA/files not present";
+  const Vec3 rKm{-2100.0, 6200.0, 1800.0};
+  const Vec3 vKmS{-7.0, -2.2, 1.1};
+  const double mjdUtc = 60036.123456;
+  const long before = defaultPlanetPositions().computations();
+  solar_radiation_pressure(mjdUtc, rKm, 0.3, 0.02);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
+  atmospherical_drag_perturbation(mjdUtc, rKm, vKmS, 2.2, 0.02, 150.0, 15.0);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
+  third_body_perturbation(mjdUtc, rKm, 1, 1, 1, 1);
+  EXPECT_EQ(defaultPlanetPositions().computations(), before + 3);
 }
 
 }  // namespace

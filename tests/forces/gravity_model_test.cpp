@@ -376,11 +376,12 @@ TEST(GravityFieldRun, ProgramEntryWithShippedData) {
   const Vec3 refKm = j2AccelerationKmS2(rKm, axis);
   const Vec3 ref{refKm[0] * 1000, refKm[1] * 1000, refKm[2] * 1000};
   EXPECT_LT(norm(minus(a, ref)), 1e-12 * norm(ref));
-  // The full field at degree 50 differs from J2 by the higher terms only
-  // (well under 1 % of it at this height).
+  // The full field at degree 50 differs from J2 by the higher terms only:
+  // about 1e-4 m/s^2 at 400 km height (gravity anomalies of order 10 mGal
+  // and J3, J4 of order 1e-6), a few per cent of the J2 term at most.
   const Vec3 full = aspherical_perturbation(mjdUtc, 50, 1, rKm);
-  EXPECT_LT(norm(minus(full, ref)), 1e-2 * norm(ref));
-  EXPECT_GT(norm(minus(full, ref)), 1e-5 * norm(ref));
+  EXPECT_LT(norm(minus(full, ref)), 3e-2 * norm(ref));
+  EXPECT_GT(norm(minus(full, ref)), 1e-3 * norm(ref));
 }
 
 }  // namespace

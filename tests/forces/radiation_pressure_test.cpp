@@ -1,10 +1,11 @@
 // Radiation pressure and the cylindrical Earth shadow.
+#include "forces/radiation_pressure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/constants.h"
-#include "forces/radiation_pressure.h"
 
 namespace kesta {
 namespace {
@@ -55,7 +56,8 @@ TEST(InEarthShadow, ExactlyOppositeTheSunDespiteRounding) {
   for (const Case& c : cases) {
     const Vec3 r{c.sun[0] * c.factor, c.sun[1] * c.factor, c.sun[2] * c.factor};
     EXPECT_TRUE(in_earth_shadow(r, c.sun));
-    EXPECT_EQ(norm(radiationPressureAcceleration(r, c.sun, 0.3, 0.02, RadiationPressureSettings{})), 0.0);
+    EXPECT_EQ(norm(radiationPressureAcceleration(r, c.sun, 0.3, 0.02, RadiationPressureSettings{})),
+              0.0);
   }
 }
 
@@ -81,8 +83,10 @@ TEST(SolarRadiationPressure, MagnitudeDirectionAndReflectivity) {
   for (const Case& c : cases) {
     const double d = referenceKm * c.distanceFactor;
     const Vec3 sunKm{rKm[0] + d * toSun[0], rKm[1] + d * toSun[1], rKm[2] + d * toSun[2]};
-    const Vec3 a = solarRadiationPressureFromSun(rKm, sunKm, c.reflectivity, 0.02, RadiationPressureSettings{});
-    EXPECT_NEAR(norm(a), c.expectedMS2, 1e-12 * c.expectedMS2) << c.reflectivity << " " << c.distanceFactor;
+    const Vec3 a = solarRadiationPressureFromSun(rKm, sunKm, c.reflectivity, 0.02,
+                                                 RadiationPressureSettings{});
+    EXPECT_NEAR(norm(a), c.expectedMS2, 1e-12 * c.expectedMS2)
+        << c.reflectivity << " " << c.distanceFactor;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], -norm(a) * toSun[i], 1e-12 * norm(a));
   }
   EXPECT_NEAR(4.560018126771734e-06 * 0.02, 9.12e-8, 0.0001e-8);
@@ -93,12 +97,14 @@ TEST(SolarRadiationPressure, ZeroInShadowAndWithAnotherShadowModel) {
   const Vec3 shadowKm{-7000.0, 6000.0, 0.0};
   const Vec3 litKm{-7000.0, 6500.0, 0.0};
   const RadiationPressureSettings cylindrical;
-  EXPECT_EQ(solarRadiationPressureFromSun(shadowKm, sunKm, 0.5, 0.02, cylindrical), (Vec3{0.0, 0.0, 0.0}));
+  EXPECT_EQ(solarRadiationPressureFromSun(shadowKm, sunKm, 0.5, 0.02, cylindrical),
+            (Vec3{0.0, 0.0, 0.0}));
   EXPECT_GT(norm(solarRadiationPressureFromSun(litKm, sunKm, 0.5, 0.02, cylindrical)), 9e-8);
   for (const int model : {0, 2, -1}) {
     RadiationPressureSettings other;
     other.setShadowModel(model);
-    EXPECT_EQ(solarRadiationPressureFromSun(litKm, sunKm, 0.5, 0.02, other), (Vec3{0.0, 0.0, 0.0})) << model;
+    EXPECT_EQ(solarRadiationPressureFromSun(litKm, sunKm, 0.5, 0.02, other), (Vec3{0.0, 0.0, 0.0}))
+        << model;
   }
   EXPECT_EQ(defaultRadiationPressureSettings().shadowModel(), 1);
 }

@@ -26,7 +26,8 @@ Vec3 schwarzschildSi(const Vec3& rKm, const Vec3& vKmS) {
   const long double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
   const long double k = gm / (c * c * rn * rn * rn);
   Vec3 a{};
-  for (int i = 0; i < 3; ++i) a[i] = static_cast<double>(k * ((4.0L * gm / rn - v2) * r[i] + 4.0L * rv * v[i]));
+  for (int i = 0; i < 3; ++i)
+    a[i] = static_cast<double>(k * ((4.0L * gm / rn - v2) * r[i] + 4.0L * rv * v[i]));
   return a;
 }
 
@@ -44,7 +45,8 @@ TEST(RelativityPerturbation, MatchesTheSchwarzschildTermInSiUnits) {
   for (const Case& c : cases) {
     const Vec3 expected = schwarzschildSi(c.rKm, c.vKmS);
     const Vec3 a = relativity_perturbation(c.rKm, c.vKmS);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], expected[i], 1e-9 * norm(expected)) << c.what << " " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(a[i], expected[i], 1e-9 * norm(expected)) << c.what << " " << i;
   }
 }
 
@@ -57,7 +59,8 @@ TEST(RelativityPerturbation, CircularOrbitIsRadialOutwardWithThreeTimesTheFactor
     const Vec3 vKmS{-speed * 0.8, speed * 0.6, 0.0};
     const Vec3 a = relativity_perturbation(rKm, vKmS);
     const double rCanonical = radiusKm / kKmPerEarthRadius;
-    const double expected = 3.0 * 6.953485825913944e-10 / (rCanonical * rCanonical * rCanonical) * kMS2PerAccelerationUnit;
+    const double expected = 3.0 * 6.953485825913944e-10 / (rCanonical * rCanonical * rCanonical) *
+                            kMS2PerAccelerationUnit;
     EXPECT_NEAR(norm(a), expected, 1e-12 * expected) << radiusKm;
     EXPECT_NEAR(a[0], 0.6 * expected, 1e-12 * expected);
     EXPECT_NEAR(a[1], 0.8 * expected, 1e-12 * expected);

@@ -2,6 +2,8 @@
 // formulas: two separate point-mass attractions, the first-order tidal
 // approximation, a numerical gradient of the tide potential, and the tide in
 // its spherical closed form (radial, meridional and azimuthal parts).
+#include "forces/third_body.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "core/constants.h"
-#include "forces/third_body.h"
 
 namespace kesta {
 namespace {
@@ -27,12 +28,16 @@ const Vec3 kSun{-19850.0, 11530.0, 5004.0};
 
 // Satellite positions (Earth radii): low and high, both hemispheres, near
 // the equator, and close to the z axis.
-const std::vector<Vec3> kSatellites{
-    {1.05, 0.2, 0.3}, {-0.4, 1.1, -0.6}, {3.0, -4.5, 1.2}, {6.6, 0.01, -0.002}, {0.001, -0.002, 1.3}};
+const std::vector<Vec3> kSatellites{{1.05, 0.2, 0.3},
+                                    {-0.4, 1.1, -0.6},
+                                    {3.0, -4.5, 1.2},
+                                    {6.6, 0.01, -0.002},
+                                    {0.001, -0.002, 1.3}};
 
 // Tide potential k2 mu/(|b|^3 |r|^3) P2(cos theta') in long double, the body
 // turned by lagRad about z: the reference for the numerical gradient.
-long double tidePotentialReference(const LVec& r, const Vec3& b, double massRatio, long double lagRad) {
+long double tidePotentialReference(const LVec& r, const Vec3& b, double massRatio,
+                                   long double lagRad) {
   const long double bx = std::cos(lagRad) * b[0] - std::sin(lagRad) * b[1];
   const long double by = std::sin(lagRad) * b[0] + std::cos(lagRad) * b[1];
   const long double bz = b[2];
@@ -104,7 +109,8 @@ void expectNear(const Vec3& actual, const Vec3& expected, double relTol, const c
 }
 
 TEST(TidePerturbation, IsTheGradientOfTheLaggedPotential) {
-  for (const auto& [body, massRatio] : {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
+  for (const auto& [body, massRatio] :
+       {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
     for (const Vec3& r : kSatellites) {
       SCOPED_TRACE(testing::Message() << "r = (" << r[0] << ", " << r[1] << ", " << r[2] << ")");
       const Vec3 a = tide_perturbation(r, body, massRatio);
@@ -119,7 +125,8 @@ TEST(TidePerturbation, IsTheGradientOfTheLaggedPotential) {
 }
 
 TEST(TidePerturbation, AgreesWithTheSphericalClosedForm) {
-  for (const auto& [body, massRatio] : {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
+  for (const auto& [body, massRatio] :
+       {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
     for (const Vec3& r : kSatellites) {
       SCOPED_TRACE(testing::Message() << "r = (" << r[0] << ", " << r[1] << ", " << r[2] << ")");
       expectNear(tide_perturbation(r, body, massRatio), closedFormTide(r, body, massRatio), 1e-12,
@@ -130,8 +137,8 @@ TEST(TidePerturbation, AgreesWithTheSphericalClosedForm) {
   // pure orders 0 and 2 respectively).
   for (const Vec3& body : {Vec3{0.0, 0.0, 60.0}, Vec3{-30.0, 52.0, 0.0}}) {
     const Vec3 r{1.1, -0.7, 0.4};
-    expectNear(tide_perturbation(r, body, kMoonEarthMassRatio), closedFormTide(r, body, kMoonEarthMassRatio),
-               1e-12, "special body");
+    expectNear(tide_perturbation(r, body, kMoonEarthMassRatio),
+               closedFormTide(r, body, kMoonEarthMassRatio), 1e-12, "special body");
   }
 }
 
@@ -141,7 +148,8 @@ TEST(TidePerturbation, IsFiniteAndContinuousOnTheZAxis) {
     const Vec3 a = tide_perturbation(onAxis, kMoon, kMoonEarthMassRatio);
     for (double c : a) EXPECT_TRUE(std::isfinite(c));
     // The potential is smooth there, so its numerical gradient is the reference.
-    expectNear(a, numericalTideGradient(onAxis, kMoon, kMoonEarthMassRatio, 0.0436L), 1e-8, "on axis");
+    expectNear(a, numericalTideGradient(onAxis, kMoon, kMoonEarthMassRatio, 0.0436L), 1e-8,
+               "on axis");
     // Approaching the axis from two sides gives the same limit.
     for (const Vec3& near : {Vec3{1e-9, 0.0, z}, Vec3{0.0, -1e-12, z}, Vec3{-1e-300, 1e-300, z}}) {
       expectNear(tide_perturbation(near, kMoon, kMoonEarthMassRatio), a, 1e-8, "near axis");
@@ -152,14 +160,16 @@ TEST(TidePerturbation, IsFiniteAndContinuousOnTheZAxis) {
 // The term equals the body's attraction on the satellite minus its
 // attraction on the Earth, each computed on its own.
 TEST(PointMassPerturbation, IsTheDifferenceOfTwoAttractions) {
-  for (const auto& [body, massRatio] : {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
+  for (const auto& [body, massRatio] :
+       {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
     for (const Vec3& r : kSatellites) {
       const Vec3 toBody = sub(body, r);
       const long double dn = norm(toBody);
       const long double bn = norm(body);
       Vec3 expected{};
       for (int i = 0; i < 3; ++i) {
-        expected[i] = static_cast<double>(massRatio * (toBody[i] / (dn * dn * dn) - body[i] / (bn * bn * bn)));
+        expected[i] = static_cast<double>(massRatio *
+                                          (toBody[i] / (dn * dn * dn) - body[i] / (bn * bn * bn)));
       }
       expectNear(pointMassPerturbation(r, body, massRatio), expected, 1e-10, "difference");
     }
@@ -170,7 +180,8 @@ TEST(PointMassPerturbation, IsTheDifferenceOfTwoAttractions) {
 // approximation mu/|b|^3 (3 (b^.r) b^ - r); the relative difference is of
 // order |r|/|b|.
 TEST(PointMassPerturbation, MatchesTheTidalApproximationForADistantBody) {
-  for (const auto& [body, massRatio] : {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
+  for (const auto& [body, massRatio] :
+       {std::pair{kMoon, kMoonEarthMassRatio}, std::pair{kSun, kSunEarthMassRatio}}) {
     for (const Vec3& r : kSatellites) {
       const double bn = norm(body);
       const Vec3 u{body[0] / bn, body[1] / bn, body[2] / bn};
@@ -187,7 +198,8 @@ TEST(PointMassPerturbation, GrowsWithoutBoundNearTheBody) {
   double previous = 0.0;
   for (const double gap : {1.0, 1e-2, 1e-4}) {
     const double bn = norm(kMoon);
-    const Vec3 r{kMoon[0] * (1.0 - gap / bn), kMoon[1] * (1.0 - gap / bn), kMoon[2] * (1.0 - gap / bn)};
+    const Vec3 r{kMoon[0] * (1.0 - gap / bn), kMoon[1] * (1.0 - gap / bn),
+                 kMoon[2] * (1.0 - gap / bn)};
     const double size = norm(pointMassPerturbation(r, kMoon, kMoonEarthMassRatio));
     EXPECT_NEAR(size, kMoonEarthMassRatio / (gap * gap), 1e-3 * size);
     EXPECT_GT(size, previous);
@@ -223,8 +235,8 @@ TEST(ThirdBodyAcceleration, SwitchesSelectBodiesAndTides) {
     SCOPED_TRACE(testing::Message() << s.lunar << s.lunarTide << s.solar << s.solarTide);
     Vec3 expected{};
     for (int i = 0; i < 3; ++i) {
-      expected[i] = (c.moon ? moon[i] : 0.0) + (c.moonTide ? moonTide[i] : 0.0) + (c.sun ? sun[i] : 0.0) +
-                    (c.sunTide ? sunTide[i] : 0.0);
+      expected[i] = (c.moon ? moon[i] : 0.0) + (c.moonTide ? moonTide[i] : 0.0) +
+                    (c.sun ? sun[i] : 0.0) + (c.sunTide ? sunTide[i] : 0.0);
     }
     const Vec3 a = thirdBodyAcceleration(r, kMoon, kSun, s);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], expected[i], 1e-15 * norm(moon));

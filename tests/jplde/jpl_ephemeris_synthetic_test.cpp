@@ -224,6 +224,9 @@ TEST_F(SyntheticFile, RelativeStatesOfEarthMoonSunAndBarycentres) {
     const double earth = emb[j] - moon[j] / 5.0;
     EXPECT_NEAR(moonFromSun[j], earth + moon[j] - sun[j], 1e-12 * std::abs(sun[j])) << j;
   }
+  // The Earth-Moon barycentre seen from the Earth: Moon / (1 + emrat).
+  const StateVector6 embFromEarth = get(13, 3);
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(embFromEarth[j], moon[j] / 5.0, 1e-12 * std::abs(emb[j])) << j;
   // The barycentre relative to the Sun is the negative barycentric Sun.
   const StateVector6 baryFromSun = get(12, 11);
   for (int j = 0; j < 6; ++j) EXPECT_EQ(baryFromSun[j], -sun[j]) << j;
@@ -399,6 +402,11 @@ TEST_F(SyntheticFile, DatesOutsideTheSpanPrintTheLimitsAndStop) {
     }
     EXPECT_EQ(messages_.str(), c.line);
   }
+  // A date that is not a number is outside every span, never a record.
+  messages_.str("");
+  StateVector6 pv{};
+  EXPECT_THROW(eph.PVDE(std::nan(""), 11, 3, pv), ProgramStop);
+  EXPECT_EQ(messages_.str().rfind(" ***  Requested JED,", 0), 0u) << messages_.str();
   EXPECT_EQ(eph.recordReads(), 0);
 }
 

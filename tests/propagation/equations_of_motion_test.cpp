@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "core/constants.h"
 #include "core/elements.h"
+#include "forces/force_terms.h"
 #include "propagation/equations_of_motion.h"
 #include "propagation/force_settings.h"
 
@@ -81,6 +83,49 @@ TEST(PerturbingAcceleration, IsZeroWithEverySwitchOff) {
     settings.K_solarTide = 1;
     const Vec3 a = perturbingAcceleration(60000.5, {1.1, 0.2, -0.3, 0.1, 0.9, 0.2}, settings);
     EXPECT_EQ(a, (Vec3{0.0, 0.0, 0.0})) << "order " << order;
+  }
+}
+
+// Each switch on its own brings in exactly its own force term, converted
+// from m/s^2 to canonical units; the field term needs an order other than 0
+// and 1, and a tide switch acts only with its body. Uses the bundled data.
+TEST(PerturbingAcceleration, EachSwitchBringsInItsOwnTerm) {
+  const double mjd = 59945.5;
+  const State6 state{0.3, -1.0, 0.4, 0.6, 0.25, 0.5};
+  const Vec3 rKm{state[0] * kKmPerEarthRadius, state[1] * kKmPerEarthRadius,
+                 state[2] * kKmPerEarthRadius};
+  const Vec3 vKmS{state[3] * kKmSPerVelocityUnit, state[4] * kKmSPerVelocityUnit,
+                  state[5] * kKmSPerVelocityUnit};
+  const double cd = 2.2, amrDrag = 0.02, f107 = 130.0, ap = 15.0, reflectivity = 0.3,
+               amrSrp = 0.01;
+  struct Case {
+    const char* what;
+    ForceSwitches switches;
+    int order;
+    Vec3 expectedMS2;
+  };
+  const Vec3 zero{0.0, 0.0, 0.0};
+  const Case cases[] = {
+      {"order 1", {1, 0, 0, 0, 0, 0, 0, 0}, 1, zero},
+      {"order 2", {0, 0, 0, 0, 0, 0, 0, 0}, 2, aspherical_perturbation(mjd, 2, 0, rKm)},
+      {"order 8 tesseral", {1, 0, 0, 0, 0, 0, 0, 0}, 8, aspherical_perturbation(mjd, 8, 1, rKm)},
+      {"negative order", {0, 0, 0, 0, 0, 0, 0, 0}, -3, aspherical_perturbation(mjd, -3, 0, rKm)},
+      {"radiation pressure", {0, 0, 0, 0, 0, 1, 0, 0}, 0,
+       solar_radiation_pressure(mjd, rKm, reflectivity, amrSrp)},
+      {"drag", {0, 0, 0, 0, 0, 0, 1, 0}, 0,
+       atmospherical_drag_perturbation(mjd, rKm, vKmS, cd, amrDrag, f107, ap)},
+      {"moon with tide", {0, 1, 1, 0, 0, 0, 0, 0}, 0, third_body_perturbation(mjd, rKm, 1, 1, 0, 0)},
+      {"sun", {0, 0, 0, 1, 0, 0, 0, 0}, 1, third_body_perturbation(mjd, rKm, 0, 0, 1, 0)},
+      {"tides alone", {0, 0, 1, 0, 1, 0, 0, 0}, 0, zero},
+      {"post-Newtonian", {0, 0, 0, 0, 0, 0, 0, 1}, 0, relativity_perturbation(rKm, vKmS)},
+  };
+  for (const Case& c : cases) {
+    ForceSettings settings;
+    settings.assign(c.switches, c.order, cd, amrDrag, f107, ap, reflectivity, amrSrp);
+    const Vec3 accel = perturbingAcceleration(mjd, state, settings);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(accel[k], c.expectedMS2[k] * kAccelerationUnitsPerMS2) << c.what << " " << k;
+    }
   }
 }
 

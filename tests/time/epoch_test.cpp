@@ -103,6 +103,8 @@ TEST(Calendar, Date2MjdAndDate2Jd) {
       {1, 1, 1, 1721423.5 - 2400000.5},   // 1 AD January 1, Julian calendar
       {0, 1, 1, 1721057.5 - 2400000.5},   // year 0 (1 BC), a Julian leap year
       {-4712, 1, 1.5, -2400000.5},        // JD 0
+      {-500, 1, 1, -861568},              // 501 BC, a Julian leap year: 60 days before March
+      {-501, 3, 1, -861874},              // 366 days before -500-03-01
       {2024, 2, 29, 60369},
   };
   for (const auto& c : cases) {
@@ -307,6 +309,27 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
       EXPECT_EQ(t, original);
     }
   }
+  // Week conversions of a scale without conversion: the same warnings from
+  // toBDST (also when reached through toGPST), the epoch unchanged.
+  const struct {
+    int tType;
+    const char* text;
+  } weekCases[] = {{3, " warning @toBDST.\n unfinished part.\n"},
+                   {0, " warning @toBDST.\n invalid parameter, tType = 0\n"}};
+  for (const auto& c : weekCases) {
+    const TYPE_T original{c.tType, 100, 200, 300};
+    double week = -5;
+    double sow = -5;
+    TYPE_T viaBdt = original;
+    TYPE_T viaGps = original;
+    CoutCapture capture;
+    viaBdt.toBDST(week, sow);
+    viaGps.toGPST(week, sow);
+    EXPECT_EQ(capture.text(), std::string(c.text) + c.text);
+    EXPECT_EQ(viaBdt, original);
+    EXPECT_EQ(viaGps, original);
+  }
+
   CoutCapture capture;
   TYPE_T t{1, 1, 2, 3};
   t.toReserved();
