@@ -318,10 +318,8 @@ IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double 
                                                        const IntervalOptions& options) {
   State6 cartesian = nonsingularToCartesian(elements);
   State6 work = cartesian;
-  IntervalOptions cartesianOptions = options;
   const IntegrationOutcome outcome = integrateInterval(IntegrationForm::cartesian, cartesian,
-                                                       t0MjdUtc, deltaDays, work, settings,
-                                                       cartesianOptions);
+                                                       t0MjdUtc, deltaDays, work, settings, options);
   elements = cartesianToNonsingularKeepingNode(cartesian, elements[2]);
   return outcome;
 }

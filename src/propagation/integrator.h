@@ -72,7 +72,8 @@ inline constexpr double kMinimumAltitudeKm = 100.0;
 // inclination, in [0, pi], is not wrapped, so i = pi stays retrograde). Kind-3
 // integrations stop early when the perigee altitude reaches 100 km or the
 // state stops being finite, returning the last state reached. Any other kind
-// leaves xOut untouched.
+// leaves xOut untouched. The satellite record itself is not an argument:
+// nothing in the integration reads it beyond the values passed here.
 IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
                                   double amrDrag, double F107, double Ap, double reflectivity,
                                   double amrSRP, int kind, State6& x, double t0MjdUtc,
