@@ -18,8 +18,8 @@ FIXTURES = os.path.join(REPO, "tests", "fixtures", "data")
 def load_tool():
     path = os.path.join(REPO, "tools", "rebuild-data")
     loader = importlib.machinery.SourceFileLoader("rebuild_data", path)
-    spec = importlib.util.spec_from_loader("rebuild_data", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("rebuild_data", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
