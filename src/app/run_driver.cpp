@@ -267,10 +267,18 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
   out << " Generating ephemeris...\n";
   out.flush();
   satellite.generateEphemeris(epochGrid);
+  // A prediction that stopped early (decay, a state no longer finite) keeps
+  // the entries computed before the stop; the run must not then claim success.
+  const std::size_t entriesComputed = satellite.ephemeris ? satellite.ephemeris->size() : 0;
   out << " Saving ephemeris to file: " << fileName << '\n';
   out.flush();
   satellite.saveEphemeris(ephType, fileName);
-  out << " Orbit prediction completed successfully.\n";
+  if (entriesComputed < epochGrid.size()) {
+    out << " Orbit prediction stopped early: the ephemeris holds " << entriesComputed << " of "
+        << epochGrid.size() << " epochs.\n";
+  } else {
+    out << " Orbit prediction completed successfully.\n";
+  }
   return 0;
 }
 

@@ -297,4 +297,20 @@ TEST_F(CommandLine, WholeRunStartsTheEphemerisAtTheReportedState) {
   }
 }
 
+TEST_F(CommandLine, PredictionStoppedByDecayIsNotReportedAsSuccess) {
+  // Perigee 6500 * (1 - 0.02) km = 6370 km: already below the Earth's surface,
+  // so the prediction stops at the first epoch with nothing to write.
+  std::vector<std::string> args = validArgs();
+  args[1] = "6500 0.02 45 30 60 0";
+  args[2] = "2023 01 01 12 10 00.000";
+  const RunResult r = runProgram(args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" stop prediction at MJD "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Orbit prediction stopped early: the ephemeris holds 0 of 11 epochs.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("completed successfully"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(outFile_));
+}
+
 }  // namespace
