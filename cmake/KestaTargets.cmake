@@ -39,6 +39,8 @@ function(kesta_tests folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kesta_${folder} ${ARGN} GTest::gtest GTest::gtest_main)
+  # Shared test helpers: #include "support/…".
+  target_include_directories(${target} PRIVATE "${KESTA_REPO_DIR}/tests")
   target_compile_options(${target} PRIVATE ${KESTA_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     KESTA_REPO_DIR="${KESTA_REPO_DIR}"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_capture.h"
+
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -17,19 +19,9 @@
 namespace kesta {
 namespace {
 
+using test_support::ConsoleCapture;
+
 constexpr double kPiRef = 3.141592653589793;
-
-// Captures std::cout for the lifetime of the object.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 // Cartesian state (GM = 1) of classical elements by the perifocal formulas in
 // the true anomaly, with E from a converged Newton solution.
@@ -237,7 +229,7 @@ TEST(KeplerSolvers, GeneralizedEquationGivesEPlusArgp) {
 }
 
 TEST(KeplerSolvers, GeneralizedEquationReportsNonConvergence) {
-  CoutCapture capture;
+  ConsoleCapture capture;
   const double lambda = 0.05;
   EXPECT_EQ(SolveGeneralizedKeplerEquation(0.995, 0.0, lambda), lambda);
   EXPECT_EQ(capture.text(),

@@ -2,6 +2,8 @@
 // "unfinished" combinations, the warnings and the release of the ephemeris.
 #include <gtest/gtest.h>
 
+#include "support/console_capture.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,16 +20,7 @@
 namespace kesta {
 namespace {
 
-class ConsoleCapture {
- public:
-  ConsoleCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~ConsoleCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::ConsoleCapture;
 
 // A fresh directory for the files of one test, removed afterwards.
 class EphemerisFileTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 // from a table and its interpolation.
 #include <gtest/gtest.h>
 
+#include "support/console_capture.h"
+
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -18,16 +20,7 @@ namespace kesta {
 namespace {
 
 // Captures what is printed on std::cout while it lives.
-class ConsoleCapture {
- public:
-  ConsoleCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~ConsoleCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::ConsoleCapture;
 
 TYPE_T utc(double day, double sec) { return TYPE_T{1, day, sec, sec * kDaysPerSecond + day}; }
 

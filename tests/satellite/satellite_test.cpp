@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_capture.h"
+
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -11,18 +13,9 @@
 namespace kesta {
 namespace {
 
+using test_support::ConsoleCapture;
+
 constexpr double kPiRef = 3.141592653589793;
-
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 const State6 kElementsKmDeg{7000, 0.01, 45, 30, 60, 90};
 const TYPE_T kEpoch{1, 59945, 43200, 59945.5};  // 2023-01-01 12:00:00 UTC
@@ -100,7 +93,7 @@ TEST(SatInit, UnacceptedKindWarnsAndKeepsTheState) {
   TYPE_SATELLITE sat;
   sat.ephemeris.emplace(3);
   sat.nEph_ = 3;
-  CoutCapture capture;
+  ConsoleCapture capture;
   sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 5});
   EXPECT_EQ(capture.text(), "  >_< warning@sat_init\n unaccepted eleType, eleType = 5\n");
   EXPECT_EQ(sat.initialState, State6{});

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_capture.h"
+
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -19,17 +21,7 @@
 namespace kesta {
 namespace {
 
-// Captures std::cout for the lifetime of the object.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::ConsoleCapture;
 
 void expectEpoch(const TYPE_T& t, int tType, double day, double sec, double tol = 0.0) {
   EXPECT_EQ(t.tType, tType);
@@ -58,14 +50,14 @@ TEST(Create, DateAndMjdTexts) {
 
 TEST(Create, RejectedTextsStopAfterTheirLines) {
   {
-    CoutCapture capture;
+    ConsoleCapture capture;
     TYPE_T t;
     EXPECT_THROW(t.create("Date  ", "2000 01 01 00 00 00"), ProgramStop);
     EXPECT_EQ(capture.text(), " error @suboruitne create.\n invalid input. strType = Date  \n");
   }
   for (const char* text : {"2023-01-01 12:00:00", "2023 01 01 12", "", "2023/01/01 12 00 00",
                            "2023 01 01 12 00 nan"}) {
-    CoutCapture capture;
+    ConsoleCapture capture;
     TYPE_T t;
     EXPECT_THROW(t.create("date", text), ProgramStop) << text;
     EXPECT_NE(capture.text().find("input conversion error"), std::string::npos) << text;
@@ -73,7 +65,7 @@ TEST(Create, RejectedTextsStopAfterTheirLines) {
 }
 
 TEST(Create, DateDroppedIn1582GivesTheDefaultEpoch) {
-  CoutCapture capture;
+  ConsoleCapture capture;
   TYPE_T t{1, 5, 6, 7};
   EXPECT_FALSE(t.create("date", "1582 10 10 00 00 00"));
   EXPECT_EQ(t, TYPE_T{});
@@ -121,7 +113,7 @@ TEST(Calendar, Date2MjdAndDate2Jd) {
 
 TEST(Calendar, InvalidDatesOf1582LeaveTheResults) {
   for (const double day : {4.5, 5.0, 10.0, 14.0}) {
-    CoutCapture capture;
+    ConsoleCapture capture;
     double mjd = 7;
     double sec = 8;
     EXPECT_FALSE(date2MJD(1582, 10, day, 1, mjd, sec));
@@ -211,12 +203,12 @@ TEST(DateText, CalendarFormAndRounding) {
 
 TEST(DateText, OtherScalesAndOutOfRange) {
   {
-    CoutCapture capture;
+    ConsoleCapture capture;
     EXPECT_EQ((TYPE_T{2, 60000, 0, 60000}).date(), std::string(28, ' '));
     EXPECT_EQ(capture.text(), " error @subroutine show.\n Invalid input: ttype = 2\n");
   }
   {
-    CoutCapture capture;
+    ConsoleCapture capture;
     EXPECT_EQ((TYPE_T{1, 1e12, 5, 0}).date(), std::string(28, ' '));
     EXPECT_EQ(capture.text(), " error @suborutine date\n Ivalid time: day = 1e+12, sec = 5\n");
   }
@@ -250,7 +242,7 @@ TEST(UtcToTdt, BeforeTheTableGoesOnWithTheHistoricalCount) {
     double leap;
   } cases[] = {{50629, 30}, {44239, 19}, {41317, 10}, {30000, 10}};
   for (const auto& c : cases) {
-    CoutCapture capture;
+    ConsoleCapture capture;
     double day = 0;
     double sec = 0;
     UTC2TDT(c.mjd, 100, day, sec);
@@ -297,13 +289,13 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
     const TYPE_T original{c.tType, 100, 200, 300};
     TYPE_T t = original;
     {
-      CoutCapture capture;
+      ConsoleCapture capture;
       t.toUTC();
       EXPECT_EQ(capture.text(), c.toUtc);
       EXPECT_EQ(t, original);
     }
     if (c.toTdt) {
-      CoutCapture capture;
+      ConsoleCapture capture;
       t.toTDT();
       EXPECT_EQ(capture.text(), c.toTdt);
       EXPECT_EQ(t, original);
@@ -322,7 +314,7 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
     double sow = -5;
     TYPE_T viaBdt = original;
     TYPE_T viaGps = original;
-    CoutCapture capture;
+    ConsoleCapture capture;
     viaBdt.toBDST(week, sow);
     viaGps.toGPST(week, sow);
     EXPECT_EQ(capture.text(), std::string(c.text) + c.text);
@@ -330,7 +322,7 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
     EXPECT_EQ(viaGps, original);
   }
 
-  CoutCapture capture;
+  ConsoleCapture capture;
   TYPE_T t{1, 1, 2, 3};
   t.toReserved();
   EXPECT_EQ(capture.text(), " unfinished part.\n");
