@@ -508,13 +508,21 @@ double ymdhms2MJD(int year, int month, int day, int hour, int minute, double sec
 CalendarDate JD2date(double jd1, double jd2) {
   CalendarDate out;
   const double total = jd1 + jd2;
-  if (total < -68569.5 || total > 1e9) {
+  // Written so that a total that is not a number is out of range too.
+  if (!(total >= -68569.5 && total <= 1e9)) {
     out.status = -1;
     return out;
   }
   // Whole days of each part (nearest integer) and their fractions in [-0.5, 0.5].
   const double d1 = std::round(jd1);
   const double d2 = std::round(jd2);
+  // Parts beyond 2^62 days (whose sum may still be in range) have no
+  // integer day count: out of range as well.
+  constexpr double kMaxWholeDays = 4611686018427387904.0;  // 2^62
+  if (!(std::fabs(d1) <= kMaxWholeDays && std::fabs(d2) <= kMaxWholeDays)) {
+    out.status = -1;
+    return out;
+  }
   std::int64_t jd = static_cast<std::int64_t>(d1) + static_cast<std::int64_t>(d2);
   const double parts[2] = {jd1 - d1, jd2 - d2};
 

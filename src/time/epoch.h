@@ -199,7 +199,8 @@ struct CalendarDate {
   int status = 0;         // 0 good, -1 out of range (nothing else set)
 };
 // Gregorian calendar, valid for -68569.5 <= jd1 + jd2 <= 1e9
-// (compensated summation of the two fractions).
+// (compensated summation of the two fractions). Status -1 outside that
+// range, for a sum that is not a number, and for a part beyond 2^62 days.
 CalendarDate JD2date(double jd1, double jd2);
 
 // 1 to 12 for "Jan" .. "Dec" (case-sensitive, first 3 characters), else 0.

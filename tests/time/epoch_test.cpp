@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -165,6 +166,15 @@ TEST(Calendar, JD2dateKnownDaysAndSplits) {
   EXPECT_EQ(JD2date(-68570.0, 0.0).status, -1);
   EXPECT_EQ(JD2date(1e9, 1.0).status, -1);
   EXPECT_EQ(JD2date(-68569.5, 0.0).status, 0);
+  // Not a number, and parts whose whole days no integer holds although their
+  // sum is in range: out of range, not an undefined conversion.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(JD2date(nan, 0.0).status, -1);
+  EXPECT_EQ(JD2date(2451545.0, nan).status, -1);
+  EXPECT_EQ(JD2date(inf, -inf).status, -1);
+  EXPECT_EQ(JD2date(1e300, -1e300).status, -1);
+  EXPECT_EQ(JD2date(2451545.0 + 1e19, -1e19).status, -1);
 }
 
 TEST(Calendar, MonthNumberAndClockText) {
@@ -211,6 +221,22 @@ TEST(DateText, OtherScalesAndOutOfRange) {
     ConsoleCapture capture;
     EXPECT_EQ((TYPE_T{1, 1e12, 5, 0}).date(), std::string(28, ' '));
     EXPECT_EQ(capture.text(), " error @suborutine date\n Ivalid time: day = 1e+12, sec = 5\n");
+  }
+  // An epoch that is not a number has no calendar date either (it used to
+  // be split into a day count that no integer holds).
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double day, sec;
+    const char* line;
+  } notANumber[] = {
+      {nan, 0, " Ivalid time: day = nan, sec = 0\n"},
+      {60000, nan, " Ivalid time: day = 60000, sec = nan\n"},
+      {-nan, 5, " Ivalid time: day = -nan, sec = 5\n"},
+  };
+  for (const auto& c : notANumber) {
+    ConsoleCapture capture;
+    EXPECT_EQ((TYPE_T{1, c.day, c.sec, 0}).date(), std::string(28, ' '));
+    EXPECT_EQ(capture.text(), std::string(" error @suborutine date\n") + c.line);
   }
 }
 
