@@ -2,7 +2,9 @@
 // global operator new is counted while a step runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "core/constants.h"
@@ -59,6 +61,29 @@ TEST(IntegrateOrbit, AWholeIntervalAllocatesNothing) {
   integrateOrbit({0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 3, equatorial, 59945.0, 0.01, out,
                  settings);
   EXPECT_EQ(allocations - before, 0);
+}
+
+// With every force term on, the data tables are loaded by the first call;
+// after that the intervals, across a day boundary of the Earth-orientation
+// table, allocate nothing either.
+TEST(IntegrateOrbit, EveryForceTermAllocatesNothingOnceTheDataAreLoaded) {
+  if (!std::filesystem::exists("KESTA/files/JPLEPH_DE440")) {
+    GTEST_SKIP() << "KESTA/files not present";
+  }
+  ForceSettings settings;
+  const ForceSwitches all{1, 1, 1, 1, 1, 1, 1, 1};
+  State6 x{1.06, 0.9, 0.5, 0.001, 0.002, 1.0};
+  State6 out{};
+  integrateOrbit(all, 10, 2.2, 0.01, 150.0, 15.0, 1.3, 0.01, 3, x, 59945.8, 0.01, out, settings);
+  x = out;
+  const long before = allocations;
+  for (int k = 1; k <= 30; ++k) {
+    integrateOrbit(all, 10, 2.2, 0.01, 150.0, 15.0, 1.3, 0.01, 3, x, 59945.8 + 0.01 * k, 0.01,
+                   out, settings);
+    x = out;
+  }
+  EXPECT_EQ(allocations - before, 0);
+  for (double value : x) EXPECT_TRUE(std::isfinite(value));
 }
 
 }  // namespace

@@ -102,6 +102,36 @@ TEST(IntegrateOrbit, BackwardIntegrationRetracesTheForwardOne) {
   for (const StepRecord& s : steps) EXPECT_LT(s.hTimeUnits, 0.0);
 }
 
+TEST(RungeKuttaStep, LocalErrorsShrinkAtTheOrdersOfThePair) {
+  // One step from the perigee of a Kepler ellipse (n = 1) against the closed
+  // form: halving h divides the error of the 8th-order solution by about
+  // 2^9 and the error estimate (local error of the 7th-order one) by about
+  // 2^8. A single wrong coefficient of the pair lowers these rates.
+  ForceSettings settings;
+  const State6 classical{1.0, 0.3, 0.5, 0.2, 0.4, 0.0};
+  const State6 y = classicalToCartesian(classical);
+  double previousError = 0.0;
+  double previousEstimate = 0.0;
+  for (double h : {0.2, 0.1, 0.05}) {
+    State6 out{};
+    double estimate = 0.0;
+    rungeKuttaStep(IntegrationForm::cartesian, 1000.0, h, y, out, estimate, settings);
+    State6 advanced = classical;
+    advanced[5] += h;
+    const State6 exact = classicalToCartesian(advanced);
+    double squares = 0.0;
+    for (int k = 0; k < 6; ++k) squares += (out[k] - exact[k]) * (out[k] - exact[k]);
+    const double error = std::sqrt(squares);
+    if (previousError > 0.0) {
+      EXPECT_NEAR(std::log2(previousError / error), 9.0, 0.4) << h;
+      EXPECT_NEAR(std::log2(previousEstimate / estimate), 8.0, 0.4) << h;
+    }
+    EXPECT_GT(estimate, error) << h;  // the estimate bounds the propagated solution's error
+    previousError = error;
+    previousEstimate = estimate;
+  }
+}
+
 TEST(IntegrateInterval, SixtySecondsIsOneStepShortenedToTheInterval) {
   ForceSettings settings;
   const State6 leo = classicalToCartesian({1.1, 0.01, 0.9, 0.0, 0.0, 0.0});
