@@ -110,7 +110,9 @@ class JplEphemeris {
   void PVDE(double jd, int target, int centre, StateVector6& pv);
   // The same for the date jd1 + jd2 (the two parts keep full precision).
   // A first part of exactly 0 makes the state computation only open the
-  // file, as in JPL's reader: the result is then zeros.
+  // file, as in JPL's reader: no body is interpolated, so the result is
+  // zeros, except that the Sun (body 11) is taken as the barycentric Sun
+  // kept from the last date computed (zeros before any).
   void PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv);
 
   // Interpolated states at jd1 + jd2 of the bodies in `list` (entries 1..10
