@@ -23,6 +23,9 @@ constexpr int kMaxWidth = 100000;
 constexpr std::size_t kFieldBuffer = 1400;
 // Unrolled formats longer than this are refused (a runaway repeat count).
 constexpr std::size_t kMaxEdits = 100000;
+// Deeper nesting of parenthesised groups is refused: the parser recurses once
+// per level and must not exhaust the stack.
+constexpr int kMaxGroupDepth = 1000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -752,6 +755,7 @@ class FormatParser {
     const char c = upper(text_[pos_]);
     const std::size_t count = repeat < 0 ? 1 : static_cast<std::size_t>(repeat);
     if (c == '(') {
+      if (depth + 1 > kMaxGroupDepth) fail("groups nested too deeply");
       ++pos_;
       const std::size_t groupStart = edits_.size();
       parseList(true, depth + 1);

@@ -196,6 +196,10 @@ TEST(FortranFormat, UnreadableFormatsThrowNamingFormatAndField) {
       EXPECT_NE(std::string(e.what()).find("position"), std::string::npos) << e.what();
     }
   }
+  // Groups nested beyond any sensible depth are refused, not a stack overflow.
+  const std::string deep = std::string(100000, '(') + "I3" + std::string(100000, ')');
+  EXPECT_THROW(Format{deep}, FormatError);
+  EXPECT_EQ(Format(std::string(50, '(') + "I3" + std::string(50, ')')).edits().size(), 1u);
   try {
     const Format f("(I4,Q7)");
   } catch (const FormatError& e) {
