@@ -326,6 +326,12 @@ TEST(SyncEop, OutsideTheTableIsAnErrorWhenAsked) {
   EXPECT_FALSE(f.heap.pending());
   f.tables.syncEOP(58853.5);
   EXPECT_EQ(f.heap.errorCode(), 3005);
+
+  // The setting is made only after both files have been read.
+  Fixture failed;
+  failed.tables.initEOPLeap(kFixtures + "eop_c04_excerpt.txt", kFixtures + "no_such_leap.txt", false);
+  EXPECT_EQ(failed.heap.errorCode(), 4005);
+  EXPECT_TRUE(failed.tables.eopZeroOutside());
 }
 
 TEST(SyncEop, IrregularTableFallsBackToSearch) {
