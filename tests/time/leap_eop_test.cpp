@@ -326,6 +326,12 @@ TEST(SyncEop, OutsideTheTableIsAnErrorWhenAsked) {
   EXPECT_FALSE(f.heap.pending());
   f.tables.syncEOP(58853.5);
   EXPECT_EQ(f.heap.errorCode(), 3005);
+
+  // The setting is made only after both files have been read.
+  Fixture failed;
+  failed.tables.initEOPLeap(kFixtures + "eop_c04_excerpt.txt", kFixtures + "no_such_leap.txt", false);
+  EXPECT_EQ(failed.heap.errorCode(), 4005);
+  EXPECT_TRUE(failed.tables.eopZeroOutside());
 }
 
 TEST(SyncEop, IrregularTableFallsBackToSearch) {
@@ -339,6 +345,34 @@ TEST(SyncEop, IrregularTableFallsBackToSearch) {
   EXPECT_NEAR(f.tables.syncEOP(58857.5).xp, 0.85 * kPoleRadiansPerArcsecond, 1e-18);
   EXPECT_EQ(f.tables.eopTable().bracketAt(58852.5), 1);
   EXPECT_EQ(f.tables.eopTable().bracketAt(58857.5), 3);
+}
+
+// The row a daily table predicts is tried before the search from the start:
+// where both find a bracketing pair (a table out of order, or a repeated
+// date), the predicted pair decides.
+TEST(SyncEop, PredictedPairIsTriedBeforeTheSearch) {
+  {
+    // 58851.2 lies in pair 0 (58849, 58852) and in the predicted pair 2
+    // (58850, 58853), where x is 0.5 + 1.2/3.
+    const EopRows rows{{58849, 0.0, 0.0, 0.0}, {58852, 3.0, 0.0, 0.0}, {58850, 0.5, 0.0, 0.0},
+                       {58853, 1.5, 0.0, 0.0}};
+    Fixture f;
+    f.setEop(rows);
+    f.setLeap(kLeapRows);
+    EXPECT_EQ(f.tables.eopTable().bracketAt(58851.2), 2);
+    EXPECT_NEAR(f.tables.syncEOP(58851.2).xp, (0.5 + 0.4) * kPoleRadiansPerArcsecond, 1e-16);
+    EXPECT_FALSE(f.heap.pending());
+  }
+  {
+    // 58850 ends pair 0 and starts the predicted pair 1 of two equal dates.
+    const EopRows rows{{58849, 0.1, 0.0, 0.0}, {58850, 0.2, 0.0, 0.0}, {58850, 0.3, 0.0, 0.0},
+                       {58851, 0.4, 0.0, 0.0}};
+    Fixture f;
+    f.setEop(rows);
+    f.setLeap(kLeapRows);
+    f.tables.syncEOP(58850.0);
+    EXPECT_EQ(f.heap.errorCode(), 1008);
+  }
 }
 
 TEST(SyncEop, RowsOfTheSameDateRaise1008) {
