@@ -960,8 +960,12 @@ std::vector<std::string> writeRecords(const Format& format, std::span<const Writ
   std::size_t pending = 0;  // X positions not yet written
   std::size_t e = 0;
   bool anyData = false;
-  for (const auto& edit : edits)
-    if (isDataEdit(edit.kind)) anyData = true;
+  bool dataAfterReversion = false;  // the part that is used again has a data edit
+  for (std::size_t k = 0; k < edits.size(); ++k) {
+    if (!isDataEdit(edits[k].kind)) continue;
+    anyData = true;
+    if (k >= format.reversionIndex()) dataAfterReversion = true;
+  }
   for (;;) {
     if (e == edits.size()) {
       if (next == values.size()) break;
@@ -973,6 +977,12 @@ std::vector<std::string> writeRecords(const Format& format, std::span<const Writ
       if (!anyData) {
         throw FormatError("format " + quoted(format.text()) +
                           " has no data edit descriptor for the values");
+      }
+      if (!dataAfterReversion) {
+        // Reverting would write empty records for ever.
+        throw FormatError("format " + quoted(format.text()) +
+                          " has no data edit descriptor after its reversion point for the " +
+                          std::to_string(values.size() - next) + " values left");
       }
       records.emplace_back();
       pending = 0;

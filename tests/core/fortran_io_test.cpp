@@ -259,6 +259,12 @@ TEST(FortranFormattedWrite, MismatchesThrow) {
   EXPECT_THROW(formatWrite(Format("(F8.2)"), {1.0, 2.0}), FormatError);  // no reversion here
   const std::vector<WriteValue> one{1.0};
   EXPECT_THROW(formatWriteRecords(Format("('x')"), one), FormatError);
+  // The group the format reverts to holds no data edit: refused, not an endless
+  // run of records.
+  const std::vector<WriteValue> two{1, 2};
+  EXPECT_THROW(formatWriteRecords(Format("(I3,2('x'))"), two), FormatError);
+  const std::vector<WriteValue> single{1};  // one value needs no reversion
+  EXPECT_EQ(formatWriteRecords(Format("(I3,2('x'))"), single), std::vector<std::string>{"  1xx"});
 }
 
 // ---- formatted reading --------------------------------------------------------------
