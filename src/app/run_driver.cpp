@@ -208,6 +208,15 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
     printUsage(out);
     throw ProgramStop{0};
   }
+  // A step far larger than the span still gives a valid count (two epochs
+  // for a step of 1e300 s), but the integration to the last epoch would
+  // never end: the grid may cover at most 1000 Julian years.
+  if (std::fabs(static_cast<double>(gridSize - 1) * *step) > kMaxGridSpanSeconds) {
+    out << " Error: Invalid step value: the grid from start to end time would span more than "
+           "1000 years\n";
+    printUsage(out);
+    throw ProgramStop{0};
+  }
   const std::string fileName(trimRight(args[4]));
 
   // Parameters 6 to 21: integers ephType, order and the eight switches,

@@ -18,6 +18,9 @@ namespace kesta {
 // Width of the text field each command-line argument is fetched into.
 inline constexpr std::size_t kArgumentWidth = 255;
 
+// Longest time the epoch grid may cover: 1000 Julian years, in seconds.
+inline constexpr double kMaxGridSpanSeconds = 1000.0 * 365.25 * 86400.0;
+
 // Runs one orbit prediction from the process command line (argv[1..21]).
 // Console lines go to `out` (lines of the library routines it calls go to
 // std::cout). Returns the exit status 0; rejected input ends with a

@@ -238,6 +238,26 @@ TEST_F(CommandLine, GridsTooLargeForA32BitCount) {
   }
 }
 
+TEST_F(CommandLine, GridsSpanningMoreThanAThousandYears) {
+  // A step far beyond the span gives a valid count of two epochs, but the
+  // last one would lie 1e300 s (or about 1268 years) after the start: the
+  // integration to it would never end.
+  for (const char* step : {"1e300", "-1e300", "4e10"}) {
+    std::vector<std::string> args = validArgs();
+    args[2] = "2023 01 02 12 00 00.000";
+    args[3] = step;
+    const RunResult r = runProgram(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(" Error: Invalid step value: the grid from start to end time would span "
+                          "more than 1000 years\n",
+                          0),
+              0U)
+        << step << ": " << r.out;
+    EXPECT_NE(r.out.find(kUsage), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(outFile_));
+  }
+}
+
 TEST_F(CommandLine, AcceptedRunPrintsTheReport) {
   // A switch value other than 1 is accepted and means off.
   std::vector<std::string> args = validArgs();
