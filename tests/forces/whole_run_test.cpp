@@ -53,6 +53,8 @@ std::vector<Elements> runProgram(const std::string& name, const std::string& bef
     text << logIn.rdbuf();
     ADD_FAILURE() << "no ephemeris from: " << command << "\n" << text.str();
   }
+  fs::remove(out);
+  fs::remove(log);
   return rows;
 }
 
