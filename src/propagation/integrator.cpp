@@ -270,12 +270,8 @@ IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0M
 State6 cartesianToNonsingularKeepingNode(const State6& cartesian, double referenceRaan) {
   const Vec3 r{cartesian[0], cartesian[1], cartesian[2]};
   const Vec3 v{cartesian[3], cartesian[4], cartesian[5]};
-  const auto cross = [](const Vec3& p, const Vec3& q) {
-    return Vec3{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
-  };
-  const auto dot = [](const Vec3& p, const Vec3& q) {
-    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
-  };
+  const auto cross = [](const Vec3& p, const Vec3& q) { return crossProduct(p, q); };
+  const auto dot = [](const Vec3& p, const Vec3& q) { return dotProduct(p, q); };
   const Vec3 h = cross(r, v);
   const double hNorm = std::sqrt(dot(h, h));
   const Vec3 hUnit{h[0] / hNorm, h[1] / hNorm, h[2] / hNorm};
