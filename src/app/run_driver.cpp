@@ -12,6 +12,7 @@
 #include "core/constants.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "satellite/satellite.h"
 
 namespace kesta {
@@ -59,11 +60,6 @@ constexpr const char* kSettingNames[] = {
     "ephType",    "Cd",     "amrDrag", "F107",        "Ap",          "reflectivity",
     "amrSRP",     "order",  "K_tesseral", "K_lunar",  "K_lunarTide", "K_solor",
     "K_solarTide", "K_SRP", "K_drag",  "K_PN"};
-
-std::string_view trimRight(std::string_view text) noexcept {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 // A finite real read as one free-format value, or nothing.
 std::optional<double> readFiniteReal(std::string_view text) {

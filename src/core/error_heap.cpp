@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/text.h"
+
 namespace kesta {
 
 namespace {
@@ -199,11 +201,6 @@ constexpr ErrorCatalogueEntry kCatalogue[] = {
 
 constexpr std::string_view kUnknownError = "Unknown error.";
 constexpr std::size_t kSubnameWidth = 4;
-
-std::string_view trimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 std::string_view trimLeft(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

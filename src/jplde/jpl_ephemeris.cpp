@@ -13,6 +13,7 @@
 #include "core/error_heap.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
+#include "core/text.h"
 
 namespace kesta {
 
@@ -70,11 +71,6 @@ std::string trimmedText(const unsigned char* bytes, std::size_t offset, std::siz
   const auto last = text.find_last_not_of(" \0", std::string::npos, 2);
   text.erase(last == std::string::npos ? 0 : last + 1);
   return text;
-}
-
-std::string_view trimTrailingBlanks(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 const char* bodyLabel(int index) {
@@ -463,7 +459,7 @@ void JplEphemeris::initDE(ErrorHeap& heap, std::string_view fileName, int record
     heap.raiseError(kErrNoSize, kSub);
     return;
   }
-  const std::string_view name = trimTrailingBlanks(fileName);
+  const std::string_view name = trimRight(fileName);
   if (name.size() > 80) {
     heap.raiseError(kErrNameTooLong, kSub);
     return;

@@ -10,16 +10,12 @@
 #include "core/file_units.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "satellite/satellite.h"
 
 namespace kesta {
 
 namespace {
-
-std::string_view trimRight(std::string_view text) noexcept {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 constexpr const char* kGap = "   ";
 

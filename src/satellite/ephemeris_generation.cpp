@@ -12,23 +12,12 @@
 #include "core/constants.h"
 #include "core/elements.h"
 #include "core/stop.h"
+#include "core/text.h"
 #include "propagation/integrator.h"
 
 namespace kesta {
 
 namespace {
-
-std::string_view trimRight(std::string_view text) noexcept {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-// Shortest text that reads back as the same double.
-std::string shortest(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // A freshly allocated entry: epoch (1, 0, 0, 0) and a zero state.
 std::vector<TYPE_EPHEMERIS> presetEntries(std::size_t n) {
@@ -131,7 +120,7 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
                            kKmPerEarthRadius <=
                        kMinimumAltitudeKm);
     if (!finite || tooLow) {
-      std::cout << " stop prediction at MJD " << shortest(epochGrid[i].mjd)
+      std::cout << " stop prediction at MJD " << shortestText(epochGrid[i].mjd)
                 << (finite ? ": the perigee altitude has fallen to 100 km or below."
                            : ": the orbit state is no longer a finite number.")
                 << '\n'
@@ -203,7 +192,7 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
   const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
   if (n == 0 || daysBetween(epoch, entries.front().epoch) < 0.0 ||
       daysBetween(epoch, entries[n - 1].epoch) > 0.0) {
-    stopGetPV("ephemeris is not been prepared at t = " + shortest(epoch.mjd));
+    stopGetPV("ephemeris is not been prepared at t = " + shortestText(epoch.mjd));
   }
   if (n < 4) {
     // Too few entries for the four-point interpolation: only an entry's own
@@ -212,13 +201,13 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
       if (daysBetween(epoch, entries[k].epoch) == 0.0) return entries[k].state;
     }
     stopGetPV("ephemeris has " + std::to_string(n) +
-              " entries, interpolation needs at least 4 (t = " + shortest(epoch.mjd) + ")");
+              " entries, interpolation needs at least 4 (t = " + shortestText(epoch.mjd) + ")");
   }
   const double spacing = daysBetween(entries[1].epoch, entries[0].epoch);
   const double l = daysBetween(epoch, entries[0].epoch) / spacing;
   if (!(spacing > 0.0) || !std::isfinite(l)) {
     stopGetPV("ephemeris epochs do not increase, cannot interpolate at t = " +
-              shortest(epoch.mjd));
+              shortestText(epoch.mjd));
   }
   const double nearest = std::round(l);  // halves away from zero
   if (std::fabs(l - nearest) <= 1e-12 && nearest < static_cast<double>(n)) {

@@ -5,15 +5,11 @@
 #include <iostream>
 
 #include "core/constants.h"
+#include "core/text.h"
 
 namespace kesta {
 
 namespace {
-
-std::string_view trimRight(std::string_view text) noexcept {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 // `text` cut or blank-padded to `width` characters.
 std::string fixedWidth(std::string_view text, std::size_t width) {
@@ -28,9 +24,7 @@ std::string fixedWidth(std::string_view text, std::size_t width) {
 std::string generalFloat(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return shortestText(value);
 }
 
 }  // namespace

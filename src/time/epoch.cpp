@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/fortran_io.h"
 #include "core/stop.h"
+#include "core/text.h"
 
 namespace kesta {
 
@@ -72,18 +73,6 @@ void rollSecondsDown(double& day, double& sec) noexcept {
 }
 
 namespace {
-
-std::string_view trimRight(std::string_view text) noexcept {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-// Shortest text that reads back as the same double.
-std::string numberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // Julian (false) or Gregorian (true) calendar for a date; nullopt-like
 // result -1 for the ten days dropped in October 1582.
@@ -249,8 +238,8 @@ std::string TYPE_T::date() const {
   }
   const CalendarDate cal = JD2date(day + 2400000.5, sec * kDaysPerSecond);
   if (cal.status != 0) {
-    std::cout << " error @suborutine date\n Ivalid time: day = " << numberText(day)
-              << ", sec = " << numberText(sec) << '\n';
+    std::cout << " error @suborutine date\n Ivalid time: day = " << shortestText(day)
+              << ", sec = " << shortestText(sec) << '\n';
     return blanks;
   }
   double hour = std::floor(24.0 * cal.fraction);
@@ -387,8 +376,8 @@ void TYPE_T::toGPST(double& week, double& secondOfWeek) {
 }
 
 std::ostream& operator<<(std::ostream& out, const TYPE_T& epoch) {
-  return out << '{' << epoch.tType << ", " << numberText(epoch.day) << ", " << numberText(epoch.sec)
-             << ", " << numberText(epoch.mjd) << '}';
+  return out << '{' << epoch.tType << ", " << shortestText(epoch.day) << ", " << shortestText(epoch.sec)
+             << ", " << shortestText(epoch.mjd) << '}';
 }
 
 // ---- TYPE_TIMESERIES ----------------------------------------------------------
