@@ -12,11 +12,6 @@ namespace kesta {
 
 namespace {
 
-// Below this |sin i| the node rate of Gauss's equations is undefined or
-// ill-conditioned, and the orbit is integrated in Cartesian form (about
-// 0.0057 degrees of inclination from the equator).
-constexpr double kNearEquatorialSinInclination = 1.0e-4;
-
 // ---- the 13-stage 8(7) pair; each coefficient is the double nearest to its
 // fraction (a quotient of two exactly representable integers rounds
 // correctly). Zero couplings are left out of the sums.

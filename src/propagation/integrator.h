@@ -53,6 +53,11 @@ inline constexpr double kStepTolerance = 1.5e-13;
 // Perigee altitude at or below which a prediction stops, km.
 inline constexpr double kMinimumAltitudeKm = 100.0;
 
+// Below this |sin i| the node rate of Gauss's equations is undefined or
+// ill-conditioned, and the orbit is integrated in Cartesian form (about
+// 0.0057 degrees of inclination from the equator).
+inline constexpr double kNearEquatorialSinInclination = 1.0e-4;
+
 // Advances the state of kind `kind` (1 classical, 2 Cartesian, 3 non-singular)
 // from t0MjdUtc (fractional UTC MJD, days) by deltaDays (signed, days) into
 // xOut, under the forces selected by `switches` (K_tesseral, K_lunar,

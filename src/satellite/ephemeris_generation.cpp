@@ -24,10 +24,6 @@ std::vector<TYPE_EPHEMERIS> presetEntries(std::size_t n) {
   return std::vector<TYPE_EPHEMERIS>(n, TYPE_EPHEMERIS{TYPE_T{kTimeUtc, 0.0, 0.0, 0.0}, State6{}});
 }
 
-// Below this |sin i| the node of a Cartesian state is ill-defined and the
-// state is converted with the node-keeping conversion of the integrator.
-constexpr double kNearEquatorialSinInclination = 1.0e-4;
-
 // The state of kind `kind` as non-singular elements; false for a kind other
 // than 1 to 4.
 bool toNonsingular(int kind, const State6& state, State6& elements) {
