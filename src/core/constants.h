@@ -18,6 +18,8 @@ inline constexpr double kAccelerationUnitsPerMS2 = 0.10205864927868549; // multi
 inline constexpr double kEarthGmKm3S2 = 398600.4415;                    // GM of the Earth, km^3/s^2
 
 // ---- angles ----
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;       // pi/180
 inline constexpr double kDegreesPerRadian = 57.29577951308232;          // 180/pi
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <span>
 
+#include "core/constants.h"
 #include "core/vec3.h"
 
 namespace kesta {
@@ -26,8 +27,6 @@ namespace kesta {
 // A six-component state of one element kind.
 using State6 = std::array<double, 6>;
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kOneOverTwoPi = 0.15915494309189535;
 
 // ---- unit conversions -------------------------------------------------------

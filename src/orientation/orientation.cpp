@@ -16,8 +16,6 @@ namespace kesta {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // 69.184 s in days: TT is always UTC + 69.184 s here, whatever the date.
 constexpr double kTtMinusUtcDays = 0.0008007407407407408;
 
