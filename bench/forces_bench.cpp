@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "core/vec3.h"
-#include "forces/atmosphere.h"
-#include "forces/force_terms.h"
-#include "forces/radiation_pressure.h"
-#include "forces/third_body.h"
-#include "propagation/equations_of_motion.h"
-#include "propagation/force_settings.h"
-#include "propagation/integrator.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/vec3.h"
+#include "kesta/forces/atmosphere.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/radiation_pressure.h"
+#include "kesta/forces/third_body.h"
+#include "kesta/propagation/equations_of_motion.h"
+#include "kesta/propagation/force_settings.h"
+#include "kesta/propagation/integrator.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/vec3.h"
-#include "forces/force_terms.h"
-#include "forces/gravity.h"
+#include "kesta/core/vec3.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/gravity.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "orientation/orientation.h"
-#include "time/leap_eop.h"
+#include "kesta/orientation/orientation.h"
+#include "kesta/time/leap_eop.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <iostream>
 #include <new>
 
-#include "forces/planets.h"
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/forces/planets.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -2,10 +2,10 @@
 // switch off (Kepler motion through the full rates machinery).
 #include <benchmark/benchmark.h>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "propagation/equations_of_motion.h"
-#include "propagation/integrator.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/propagation/equations_of_motion.h"
+#include "kesta/propagation/integrator.h"
 
 namespace {
 

@@ -1,6 +1,16 @@
 # Helpers that keep one library target per subsystem folder under src/ and one
 # test executable per folder under tests/.
 
+# Headers are included as "kesta/<layer>/<name>.h", the same path a user of
+# the installed package writes. In the build tree that root is a directory
+# holding one link, kesta -> src, so no layer folder lands on a caller's
+# include path by itself.
+set(KESTA_INCLUDE_ROOT "${PROJECT_BINARY_DIR}/include")
+file(MAKE_DIRECTORY "${KESTA_INCLUDE_ROOT}")
+if(NOT EXISTS "${KESTA_INCLUDE_ROOT}/kesta")
+  file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src" "${KESTA_INCLUDE_ROOT}/kesta" SYMBOLIC)
+endif()
+
 # kesta_library(<folder> [DEPENDS lower layers...])
 # Builds library kesta_<folder> from every .cpp in src/<folder>. Only the
 # listed lower layers may be used, so a wrong dependency fails to link.
@@ -15,13 +25,13 @@ function(kesta_library folder)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${target} PUBLIC "${KESTA_INCLUDE_ROOT}")
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE ${KESTA_WARNINGS} -Wconversion -Wno-sign-conversion)
     target_link_libraries(${target} PUBLIC ${deps})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${target} INTERFACE "${KESTA_INCLUDE_ROOT}")
     target_compile_features(${target} INTERFACE cxx_std_20)
     target_link_libraries(${target} INTERFACE ${deps})
   endif()

@@ -1,8 +1,8 @@
 // orbit_prediction: command-line entry of the orbit-prediction program.
 #include <iostream>
 
-#include "app/run_driver.h"
-#include "core/stop.h"
+#include "kesta/app/run_driver.h"
+#include "kesta/core/stop.h"
 
 int main(int argc, char** argv) {
   try {

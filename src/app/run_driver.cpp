@@ -1,4 +1,4 @@
-#include "app/run_driver.h"
+#include "kesta/app/run_driver.h"
 
 #include <array>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "core/constants.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "core/text.h"
-#include "satellite/satellite.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
+#include "kesta/satellite/satellite.h"
 
 namespace kesta {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/elements.h"
-#include "time/epoch.h"
+#include "kesta/core/elements.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

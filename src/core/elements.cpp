@@ -1,10 +1,10 @@
-#include "core/elements.h"
+#include "kesta/core/elements.h"
 
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 
-#include "core/constants.h"
+#include "kesta/core/constants.h"
 
 namespace kesta {
 

@@ -19,8 +19,8 @@
 #include <array>
 #include <span>
 
-#include "core/constants.h"
-#include "core/vec3.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

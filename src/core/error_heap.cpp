@@ -1,9 +1,9 @@
-#include "core/error_heap.h"
+#include "kesta/core/error_heap.h"
 
 #include <algorithm>
 #include <iostream>
 
-#include "core/text.h"
+#include "kesta/core/text.h"
 
 namespace kesta {
 

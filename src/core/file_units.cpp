@@ -1,12 +1,12 @@
-#include "core/file_units.h"
+#include "kesta/core/file_units.h"
 
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
 
-#include "core/fortran_io.h"
-#include "core/stop.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
 
 namespace kesta {
 

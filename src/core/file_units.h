@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error_heap.h"
+#include "kesta/core/error_heap.h"
 
 namespace kesta {
 

@@ -1,4 +1,4 @@
-#include "core/fortran_io.h"
+#include "kesta/core/fortran_io.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Tabulated exponential atmosphere and atmospheric drag.
-#include "forces/atmosphere.h"
+#include "kesta/forces/atmosphere.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,13 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "forces/force_terms.h"
-#include "forces/planets.h"
-#include "time/epoch.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/planets.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

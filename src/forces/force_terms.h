@@ -4,7 +4,7 @@
 // (where needed) the velocity in km/s in the inertial frame (mean equator and
 // equinox of J2000.0), and returns an inertial acceleration in m/s^2.
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

@@ -1,17 +1,17 @@
 // Loading of the gravity coefficient files and the gravity field of a run:
 // lazy load, order check, rotation to and from the Earth-fixed frame.
-#include "forces/gravity.h"
+#include "kesta/forces/gravity.h"
 
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <utility>
 
-#include "core/constants.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "forces/force_terms.h"
-#include "orientation/orientation.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/orientation/orientation.h"
 
 namespace kesta {
 

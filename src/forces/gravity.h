@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "forces/gravity.h"
+#include "kesta/forces/gravity.h"
 
 namespace kesta {
 

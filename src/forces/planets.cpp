@@ -1,12 +1,12 @@
-#include "forces/planets.h"
+#include "kesta/forces/planets.h"
 
 #include <cmath>
 #include <iostream>
 
-#include "core/constants.h"
-#include "core/stop.h"
-#include "jplde/jpl_ephemeris.h"
-#include "orientation/orientation.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/stop.h"
+#include "kesta/jplde/jpl_ephemeris.h"
+#include "kesta/orientation/orientation.h"
 
 namespace kesta {
 

@@ -15,8 +15,8 @@
 
 #include <iosfwd>
 
-#include "core/elements.h"
-#include "core/vec3.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

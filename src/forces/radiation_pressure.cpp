@@ -1,14 +1,14 @@
 // Solar radiation pressure with the cylindrical Earth shadow.
-#include "forces/radiation_pressure.h"
+#include "kesta/forces/radiation_pressure.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "forces/force_terms.h"
-#include "forces/planets.h"
-#include "time/epoch.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/planets.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

@@ -5,7 +5,7 @@
 // (forces/force_terms.h) wraps it with the Sun position of the planetary
 // ephemeris and the program's default settings.
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

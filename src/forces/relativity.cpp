@@ -1,8 +1,8 @@
 // Post-Newtonian (Schwarzschild) correction of the Earth's central field.
 #include <cmath>
 
-#include "core/constants.h"
-#include "forces/force_terms.h"
+#include "kesta/core/constants.h"
+#include "kesta/forces/force_terms.h"
 
 namespace kesta {
 

@@ -1,13 +1,13 @@
 // Lunar and solar point-mass attraction and their solid-Earth tides.
-#include "forces/third_body.h"
+#include "kesta/forces/third_body.h"
 
 #include <cmath>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "forces/force_terms.h"
-#include "forces/planets.h"
-#include "time/epoch.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/planets.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

@@ -5,7 +5,7 @@
 // third_body_perturbation (forces/force_terms.h) wraps these with the Sun and
 // Moon positions of the planetary ephemeris.
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

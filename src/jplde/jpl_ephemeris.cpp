@@ -1,4 +1,4 @@
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,10 +10,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/error_heap.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "core/text.h"
+#include "kesta/core/error_heap.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
 
 namespace kesta {
 

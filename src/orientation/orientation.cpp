@@ -1,16 +1,16 @@
 // Precession, nutation, sidereal time and polar motion between the inertial
 // frame (mean equator and equinox of J2000.0) and the Earth-fixed frame.
 
-#include "orientation/orientation.h"
+#include "kesta/orientation/orientation.h"
 
 #include <cmath>
 #include <fstream>
 #include <span>
 
-#include "core/constants.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "time/leap_eop.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/time/leap_eop.h"
 
 namespace kesta {
 

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "core/vec3.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

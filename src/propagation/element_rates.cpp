@@ -3,9 +3,9 @@
 // Written so that no term divides by the eccentricity.
 #include <cmath>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "propagation/equations_of_motion.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/propagation/equations_of_motion.h"
 
 namespace kesta {
 

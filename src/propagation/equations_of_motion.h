@@ -15,9 +15,9 @@
 
 #include <array>
 
-#include "core/elements.h"
-#include "core/vec3.h"
-#include "propagation/force_settings.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/vec3.h"
+#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 

@@ -1,4 +1,4 @@
-#include "propagation/force_settings.h"
+#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 

@@ -1,12 +1,12 @@
 // Runge-Kutta 8(7) integration of one output interval, with the step control
 // and the element-kind handling of an integration call.
-#include "propagation/integrator.h"
+#include "kesta/propagation/integrator.h"
 
 #include <cmath>
 #include <iostream>
 
-#include "core/constants.h"
-#include "core/elements.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
 
 namespace kesta {
 

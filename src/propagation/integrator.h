@@ -11,8 +11,8 @@
 #include <functional>
 #include <iosfwd>
 
-#include "propagation/equations_of_motion.h"
-#include "propagation/force_settings.h"
+#include "kesta/propagation/equations_of_motion.h"
+#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 

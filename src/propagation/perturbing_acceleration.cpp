@@ -1,9 +1,9 @@
 // The switched sum of force terms and the Cartesian equations of motion.
 #include <cmath>
 
-#include "core/constants.h"
-#include "forces/force_terms.h"
-#include "propagation/equations_of_motion.h"
+#include "kesta/core/constants.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/propagation/equations_of_motion.h"
 
 namespace kesta {
 

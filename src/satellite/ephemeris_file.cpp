@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "core/file_units.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "core/text.h"
-#include "satellite/satellite.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/file_units.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
+#include "kesta/satellite/satellite.h"
 
 namespace kesta {
 

@@ -1,6 +1,6 @@
 // Ephemeris generation (numerical and two-body), the ephemeris set from a
 // table, and interpolation of the stored ephemeris.
-#include "satellite/ephemeris_generation.h"
+#include "kesta/satellite/ephemeris_generation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "core/stop.h"
-#include "core/text.h"
-#include "propagation/integrator.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
+#include "kesta/propagation/integrator.h"
 
 namespace kesta {
 

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "satellite/satellite.h"
-#include "time/epoch.h"
+#include "kesta/satellite/satellite.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

@@ -1,11 +1,11 @@
-#include "satellite/satellite.h"
+#include "kesta/satellite/satellite.h"
 
 #include <charconv>
 #include <cmath>
 #include <iostream>
 
-#include "core/constants.h"
-#include "core/text.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/text.h"
 
 namespace kesta {
 

@@ -1,4 +1,4 @@
-#include "time/epoch.h"
+#include "kesta/time/epoch.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "core/constants.h"
-#include "core/fortran_io.h"
-#include "core/stop.h"
-#include "core/text.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
 
 namespace kesta {
 

@@ -1,16 +1,16 @@
 // Leap-second and Earth-orientation tables: readers, explicit lists and the
 // lookups syncLeap and syncEOP.
 
-#include "time/leap_eop.h"
+#include "kesta/time/leap_eop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "core/error_heap.h"
-#include "core/file_units.h"
-#include "core/stop.h"
-#include "time/epoch.h"
+#include "kesta/core/error_heap.h"
+#include "kesta/core/file_units.h"
+#include "kesta/core/stop.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fortran_io.h"
+#include "kesta/core/fortran_io.h"
 
 namespace kesta {
 

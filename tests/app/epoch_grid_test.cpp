@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/run_driver.h"
-#include "core/stop.h"
+#include "kesta/app/run_driver.h"
+#include "kesta/core/stop.h"
 
 namespace kesta {
 namespace {

@@ -4,7 +4,7 @@
 // sqrt(mu a (1-e^2)) and its direction) and from the textbook perifocal
 // formulas in terms of the true anomaly (Vallado, Fundamentals of
 // Astrodynamics, 4th ed., algorithm 10 "COE2RV"), evaluated independently here.
-#include "core/elements.h"
+#include "kesta/core/elements.h"
 
 #include <gtest/gtest.h>
 

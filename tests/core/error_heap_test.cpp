@@ -1,6 +1,6 @@
 // The error heap: calling chain, pending error, catalogue, report texts.
 
-#include "core/error_heap.h"
+#include "kesta/core/error_heap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The file-unit registry and the text-file utilities.
 
-#include "core/file_units.h"
+#include "kesta/core/file_units.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/fortran_io.h"
-#include "core/stop.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
 
 namespace kesta {
 namespace {

@@ -2,7 +2,7 @@
 // (the reference Fortran runtime) run once on the same inputs, unless a case
 // says otherwise.
 
-#include "core/fortran_io.h"
+#include "kesta/core/fortran_io.h"
 
 #include <gtest/gtest.h>
 

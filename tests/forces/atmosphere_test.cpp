@@ -4,7 +4,7 @@
 // records, 30 to 1500 km) record j holds density j e-12 and scale height
 // j + 0.5 km, so a test sees which record was read; Ap=15_F10.7=070.txt holds
 // only the first 5 of them.
-#include "forces/atmosphere.h"
+#include "kesta/forces/atmosphere.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/constants.h"
-#include "core/stop.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/stop.h"
 
 namespace kesta {
 namespace {

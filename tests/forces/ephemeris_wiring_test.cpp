@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/elements.h"
-#include "forces/atmosphere.h"
-#include "forces/force_terms.h"
-#include "forces/planets.h"
-#include "forces/radiation_pressure.h"
-#include "forces/third_body.h"
+#include "kesta/core/elements.h"
+#include "kesta/forces/atmosphere.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/planets.h"
+#include "kesta/forces/radiation_pressure.h"
+#include "kesta/forces/third_body.h"
 
 namespace kesta {
 namespace {

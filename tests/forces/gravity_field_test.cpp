@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-#include "forces/gravity.h"
+#include "kesta/forces/gravity.h"
 
 namespace kesta {
 namespace {

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "core/stop.h"
-#include "forces/force_terms.h"
-#include "forces/gravity.h"
-#include "orientation/orientation.h"
+#include "kesta/core/stop.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/forces/gravity.h"
+#include "kesta/orientation/orientation.h"
 
 namespace kesta {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/stop.h"
-#include "forces/planets.h"
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/core/stop.h"
+#include "kesta/forces/planets.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 
 namespace kesta {
 namespace {

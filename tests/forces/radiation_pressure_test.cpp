@@ -1,11 +1,11 @@
 // Radiation pressure and the cylindrical Earth shadow.
-#include "forces/radiation_pressure.h"
+#include "kesta/forces/radiation_pressure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/constants.h"
+#include "kesta/core/constants.h"
 
 namespace kesta {
 namespace {

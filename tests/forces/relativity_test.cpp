@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/constants.h"
-#include "forces/force_terms.h"
+#include "kesta/core/constants.h"
+#include "kesta/forces/force_terms.h"
 
 namespace kesta {
 namespace {

@@ -2,7 +2,7 @@
 // formulas: two separate point-mass attractions, the first-order tidal
 // approximation, a numerical gradient of the tide potential, and the tide in
 // its spherical closed form (radial, meridional and azimuthal parts).
-#include "forces/third_body.h"
+#include "kesta/forces/third_body.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/constants.h"
+#include "kesta/core/constants.h"
 
 namespace kesta {
 namespace {

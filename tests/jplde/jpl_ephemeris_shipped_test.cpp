@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 
 namespace kesta {
 namespace {

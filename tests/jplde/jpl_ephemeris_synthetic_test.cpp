@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/stop.h"
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/core/stop.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 #include "synthetic_ephemeris.h"
 
 namespace kesta {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/error_heap.h"
-#include "jplde/jpl_ephemeris.h"
+#include "kesta/core/error_heap.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 #include "synthetic_ephemeris.h"
 
 namespace kesta {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/error_heap.h"
-#include "core/file_units.h"
-#include "core/constants.h"
-#include "core/stop.h"
-#include "orientation/orientation.h"
-#include "time/leap_eop.h"
+#include "kesta/core/error_heap.h"
+#include "kesta/core/file_units.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/stop.h"
+#include "kesta/orientation/orientation.h"
+#include "kesta/time/leap_eop.h"
 
 namespace kesta {
 namespace {

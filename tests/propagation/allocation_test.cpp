@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <new>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "propagation/integrator.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/propagation/integrator.h"
 
 namespace {
 long allocations = 0;

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "forces/force_terms.h"
-#include "propagation/equations_of_motion.h"
-#include "propagation/force_settings.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/forces/force_terms.h"
+#include "kesta/propagation/equations_of_motion.h"
+#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 namespace {

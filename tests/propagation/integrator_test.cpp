@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "propagation/integrator.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/propagation/integrator.h"
 
 namespace kesta {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
-#include "core/elements.h"
-#include "core/stop.h"
-#include "satellite/satellite.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/stop.h"
+#include "kesta/satellite/satellite.h"
 
 namespace kesta {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
-#include "core/elements.h"
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
 
 namespace kesta {
 namespace {

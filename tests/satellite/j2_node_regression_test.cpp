@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
-#include "satellite/satellite.h"
-#include "time/epoch.h"
+#include "kesta/core/constants.h"
+#include "kesta/satellite/satellite.h"
+#include "kesta/time/epoch.h"
 
 namespace kesta {
 namespace {

@@ -1,5 +1,5 @@
 // Satellite record: defaults, sat_init and the console report.
-#include "satellite/satellite.h"
+#include "kesta/satellite/satellite.h"
 
 #include <gtest/gtest.h>
 

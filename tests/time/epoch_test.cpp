@@ -5,7 +5,7 @@
 // 2023-01-01 and BDT week 887 on the same day (BDT week 0 = 2006-01-01);
 // TAI - GPST = 19 s, TT - TAI = 32.184 s; TAI - UTC = 37 s since 2017-01-01
 // (IERS Bulletin C).
-#include "time/epoch.h"
+#include "kesta/time/epoch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/stop.h"
+#include "kesta/core/stop.h"
 
 namespace kesta {
 namespace {

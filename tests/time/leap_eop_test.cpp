@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/error_heap.h"
-#include "core/file_units.h"
-#include "core/stop.h"
-#include "time/leap_eop.h"
+#include "kesta/core/error_heap.h"
+#include "kesta/core/file_units.h"
+#include "kesta/core/stop.h"
+#include "kesta/time/leap_eop.h"
 
 namespace kesta {
 namespace {
