@@ -94,6 +94,17 @@ Sgp4Error Sgp4::init(const Sgp4Elements& e, std::int32_t gravitySelector, Operat
   const double ss = 78.0 / re + 1.0;
   const double qzms2t = std::pow((120.0 - 78.0) / re, 4);
 
+  // Error 1 on the epoch elements themselves, before anything divides by
+  // 1 - e^2; error 2 for a mean motion that is not positive.
+  if (!(ecco < 1.0) || ecco < -0.001) {
+    initialised_ = true;
+    return initError_ = Sgp4Error::MeanEccentricity;
+  }
+  if (!(e.meanMotionRadMin > 0.0)) {
+    initialised_ = true;
+    return initError_ = Sgp4Error::MeanMotion;
+  }
+
   // Recover the Brouwer mean motion and semi-major axis from the Kozai mean
   // motion of the element set.
   const double eccsq = ecco * ecco;
@@ -134,10 +145,9 @@ Sgp4Error Sgp4::init(const Sgp4Elements& e, std::int32_t gravitySelector, Operat
 
   a_ = std::pow(no_ * gc_.minutesPerUnit, -kTwoThirds);
 
-  // Error 1 and 2 at epoch (checked again by the t = 0 call below).
-  if (!(e.meanMotionRadMin > 0.0) || !(no_ > 0.0)) {
+  if (!(no_ > 0.0)) {
     initialised_ = true;
-    return Sgp4Error::MeanMotion;
+    return initError_ = Sgp4Error::MeanMotion;
   }
   // Perigee below the surface: the historical error 5. The model runs on; a
   // decaying object is caught at each time by the radius test (error 6).
@@ -634,6 +644,7 @@ Sgp4Error Sgp4::propagate(double t, Vec3& rKm, Vec3& vKmS) {
   if (!initialised_) throw std::logic_error("SGP4: propagation of an object that was never initialised");
   rKm = {0.0, 0.0, 0.0};
   vKmS = {0.0, 0.0, 0.0};
+  if (initError_ != Sgp4Error::None) return initError_;  // elements the model cannot take
   const double xke = gc_.xke, j2 = gc_.j2;
   const double bstar = el_.bstar;
 

@@ -86,7 +86,9 @@ class Sgp4 {
 
   // State at tsince minutes from epoch: position in km and velocity in km/s,
   // TEME. Returns the model's error code; on error the outputs are filled
-  // only for Decayed (the last computed state) and are zero otherwise.
+  // only for Decayed (the last computed state) and are zero otherwise. After
+  // an initialisation that refused the elements (codes 1 and 2 at epoch)
+  // every call returns that code.
   // Throws std::logic_error when the object was never initialised.
   Sgp4Error propagate(double tsinceMin, Vec3& rKm, Vec3& vKmS);
 
@@ -122,6 +124,7 @@ class Sgp4 {
   bool deepSpace_ = false;
   bool simple_ = false;  // perigee below 220 km: truncated drag terms
   bool subOrbital_ = false;
+  Sgp4Error initError_ = Sgp4Error::None;  // elements refused before the model was set up
 
   // near-Earth
   double no_ = 0, a_ = 0, aoPow_ = 0, gsto_ = 0;
