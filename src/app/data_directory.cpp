@@ -26,7 +26,7 @@ DataDirectoryChoice chooseDataDirectory(const char* environmentValue,
   if (environmentValue != nullptr && *environmentValue != '\0') {
     return {withSlash(environmentValue), DataDirectorySource::kEnvironment};
   }
-  if (!installedPath.empty()) {
+  if (!installedPath.empty() && std::filesystem::is_directory(installedPath, error)) {
     return {withSlash(installedPath), DataDirectorySource::kInstalled};
   }
   // Nothing better: keep the relative directory, whose absence the first
@@ -34,13 +34,21 @@ DataDirectoryChoice chooseDataDirectory(const char* environmentValue,
   return {kDefaultDataDirectory, DataDirectorySource::kWorkingDirectory};
 }
 
-DataDirectoryChoice chooseDataDirectory() {
-#ifdef KESTA_INSTALLED_DATA_DIR
-  const std::string installed = KESTA_INSTALLED_DATA_DIR;
+std::string installedDataDirectory() {
+#ifdef KESTA_DATA_DIR_FROM_BIN
+  // The running program's own directory, then the data directory relative to
+  // it (Linux: /proc/self/exe names the executable).
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || exe.empty()) return {};
+  return (exe.parent_path() / KESTA_DATA_DIR_FROM_BIN).lexically_normal().string();
 #else
-  const std::string installed;
+  return {};
 #endif
-  return chooseDataDirectory(std::getenv("KESTA_DATA_DIR"), installed);
+}
+
+DataDirectoryChoice chooseDataDirectory() {
+  return chooseDataDirectory(std::getenv("KESTA_DATA_DIR"), installedDataDirectory());
 }
 
 std::string describeDataDirectory(const DataDirectoryChoice& choice) {

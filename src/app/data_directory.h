@@ -4,8 +4,8 @@
 // The programs read "KESTA/files/" relative to the working directory. When
 // that directory does not exist there, they use the directory named by the
 // environment variable KESTA_DATA_DIR, and failing that the data directory
-// installed with the programs (share/kesta/files under the install prefix),
-// so an installed program works from any directory. Library callers choose
+// installed with the programs (share/kesta/files under the install prefix)
+// when it exists, so an installed program works from any directory. Library callers choose
 // the directory per run context instead (RunContext's second argument).
 
 #include <string>
@@ -34,5 +34,10 @@ DataDirectoryChoice chooseDataDirectory();
 // A line saying which directory is used and why, for messages about a
 // missing data file: " Data directory: <path> (<reason>)".
 std::string describeDataDirectory(const DataDirectoryChoice& choice);
+
+// The data directory that installation puts beside the running program
+// (<prefix>/share/kesta/files/ for a program in <prefix>/bin), whether or not
+// it exists; empty where it cannot be told.
+std::string installedDataDirectory();
 
 }  // namespace kesta
