@@ -432,21 +432,28 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
   const double y = *linearInterpolate(*heap_, a.mjd, a.y, b.mjd, b.y, mjdUtc);
   // UT1 - UTC jumps by a whole second at a leap second: across such a step
   // the smooth quantity UT1 - TAI is interpolated and TAI - UTC of the epoch
-  // added back. Between rows without a step nothing changes.
+  // added back. This is done when the rows carry the step (removing it
+  // brings them closer, as in every published table); rows that do not (a
+  // constant UT1 - UTC over years, say) and pairs without a step are
+  // interpolated as they stand, exactly as before.
   double ua = a.ut1MinusUtc;
   double ub = b.ut1MinusUtc;
   double stepBack = 0.0;
+  bool leapInBetween = false;
   const int la = leap_->rowAt(a.mjd);
   const int lb = leap_->rowAt(b.mjd);
   const int lt = leap_->rowAt(mjdUtc);
-  const auto& leapRows = leap_->rows();
-  const bool leapInBetween = la >= 0 && lb >= 0 && lt >= 0 &&
-                             leapRows[static_cast<std::size_t>(la)].taiMinusUtc !=
-                                 leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
-  if (leapInBetween) {
-    ua -= leapRows[static_cast<std::size_t>(la)].taiMinusUtc;
-    ub -= leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
-    stepBack = leapRows[static_cast<std::size_t>(lt)].taiMinusUtc;
+  if (la >= 0 && lb >= 0 && lt >= 0) {
+    const auto& leapRows = leap_->rows();
+    const double taiA = leapRows[static_cast<std::size_t>(la)].taiMinusUtc;
+    const double taiB = leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
+    const double jump = ub - ua;
+    leapInBetween = taiA != taiB && std::fabs(jump - (taiB - taiA)) < std::fabs(jump);
+    if (leapInBetween) {
+      ua -= taiA;
+      ub -= taiB;
+      stepBack = leapRows[static_cast<std::size_t>(lt)].taiMinusUtc;
+    }
   }
   const double u = *linearInterpolate(*heap_, a.mjd, ua, b.mjd, ub, mjdUtc);
   values_.xp = *x * kPoleRadiansPerArcsecond;

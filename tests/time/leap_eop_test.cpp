@@ -338,6 +338,12 @@ TEST(SyncEop, AcrossALeapSecondUt1MinusTaiIsInterpolated) {
   noLeap.setEop(rows);
   noLeap.setLeap({{0, 1972, 1, 1, 10}});
   EXPECT_NEAR(noLeap.tables.syncEOP(57753.5).ut1MinusUtc, 0.5 * (-0.4077492 + 0.5912977), 1e-12);
+  // Rows that do not carry the step (a constant UT1 - UTC over years across
+  // a 27-s jump of a made-up table) are interpolated as they stand.
+  Fixture sparse;
+  sparse.setEop({{57000, 0.1, 0.3, -0.1782}, {61000, 0.1, 0.3, -0.1782}});
+  sparse.setLeap({{0, 1972, 1, 1, 10}, {0, 2017, 1, 1, 37}});
+  EXPECT_EQ(sparse.tables.syncEOP(58000.0).ut1MinusUtc, -0.1782);
   EXPECT_FALSE(f.heap.pending());
 }
 
