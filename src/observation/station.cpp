@@ -14,6 +14,9 @@ namespace kesta {
 
 namespace {
 
+// Half the span of the central difference of a station's velocity: 1 s.
+constexpr double kStationVelocityStepDays = 0.000011574074074074073;
+
 // Convergence limit of the inverse geodetic iteration, metres.
 constexpr double kGeodeticTolerance = 1.416230754891501e-9;
 
@@ -99,11 +102,24 @@ void TYPE_STATION::generateEph(const TYPE_TIMESERIES& series, std::ostream& out)
   }
   epochs = series;
   pv.assign(series.epochs.size(), State6{});
-  const Vec3 zero{};
-  for (std::size_t j = 0; j < pv.size(); ++j) {
-    const RotatedState s = fixed_to_inertial_state(series.epochs[j].mjd, fixedPosition, zero);
-    pv[j] = {s.r[0], s.r[1], s.r[2], s.v[0], s.v[1], s.v[2]};
-  }
+  for (std::size_t j = 0; j < pv.size(); ++j) pv[j] = inertialStationState(series.epochs[j].mjd, fixedPosition);
+}
+
+State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition) {
+  // The velocity is a central difference of the inertial position over
+  // +-1 s, divided by the time actually spanned by the two rounded MJDs:
+  // near MJD 60000 one ulp is 0.6 microseconds, so a step of a fraction of
+  // a second taken at face value would put millimetres per second of noise
+  // into the velocity. The truncation error, omega^3 r (1 s)^2 / 6, is
+  // below 1e-6 m/s.
+  const double before = mjdUtc - kStationVelocityStepDays;
+  const double after = mjdUtc + kStationVelocityStepDays;
+  const Vec3 r = fixed_to_inertial_position(mjdUtc, fixedPosition);
+  const Vec3 r0 = fixed_to_inertial_position(before, fixedPosition);
+  const Vec3 r1 = fixed_to_inertial_position(after, fixedPosition);
+  const double spanTimeUnits = (after - before) * kTimeUnitsPerDay;
+  return {r[0], r[1], r[2], (r1[0] - r0[0]) / spanTimeUnits, (r1[1] - r0[1]) / spanTimeUnits,
+          (r1[2] - r0[2]) / spanTimeUnits};
 }
 
 State6 TYPE_STATION::station_getPV(const TYPE_T& epoch, std::ostream& out) const {

@@ -62,6 +62,12 @@ GeodeticCoordinates geodeticFromCartesian(double xM, double yM, double zM,
 // z = ((1 - e^2) n + h) sin(phi), h in Earth radii.
 Vec3 fixedFromGeodetic(double longitudeRad, double latitudeRad, double heightM) noexcept;
 
+// Inertial position (Earth radii) and velocity (canonical units) at a UTC
+// MJD of a point fixed to the Earth at fixedPosition (Earth radii): the
+// position through fixed_to_inertial_position, the velocity (the Earth's
+// rotation carrying the point) by a central difference of it over +-1 s.
+State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition);
+
 // The station record. Operations are virtual, in this table order:
 // 1 generateEph, 2 geodeticToFixed, 3 fixedToGeodetic, 4 station_getPV,
 // 5 printStation.
@@ -83,10 +89,8 @@ class TYPE_STATION {
   TYPE_STATION& operator=(const TYPE_STATION&) = default;
   virtual ~TYPE_STATION() = default;
 
-  // Slot 1. Copies the series and fills the state table: at each epoch the
-  // fixed position with zero fixed velocity turned inertial by
-  // fixed_to_inertial_state (the velocity is the Earth-rotation velocity of
-  // the station). A station whose fixedPosition is exactly zero prints
+  // Slot 1. Copies the series and fills the state table with
+  // inertialStationState at each epoch. A station whose fixedPosition is exactly zero prints
   // "Error @subroutine generateEph" and "station's position is unknown." to
   // `out` and changes nothing.
   virtual void generateEph(const TYPE_TIMESERIES& series, std::ostream& out = std::cout);
