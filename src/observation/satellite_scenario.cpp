@@ -457,9 +457,7 @@ void TYPE_SATELLITESCENARIO::printAccessTable(bool all) const {
   console << line << '\n';
   const std::size_t shown = all ? accesses.size() : std::min<std::size_t>(accesses.size(), 20);
   const auto nameColumn = [this](int type, int position) {
-    if (type != kObjectSatellite && type != kObjectStation) {
-      return type == kObjectNone ? std::string("none") : std::string("unKnown");
-    }
+    if (type != kObjectSatellite && type != kObjectStation) return std::string("unKnown");
     const bool inside = position >= 1 && static_cast<std::size_t>(position) <=
                                               (type == kObjectSatellite ? satellites.size()
                                                                         : stations.size());
