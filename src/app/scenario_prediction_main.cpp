@@ -8,7 +8,7 @@
 
 int main() {
   try {
-    kesta::runObservationSimulation(std::cout);
+    kesta::runObservationSimulation();
     return 0;
   } catch (const kesta::ProgramStop& stop) {
     std::cout.flush();

@@ -13,7 +13,6 @@
 #include "kesta/core/text.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/observation/station.h"
-#include "kesta/orientation/orientation.h"
 #include "kesta/satellite/ephemeris_nodes.h"
 #include "kesta/satellite/satellite.h"
 
@@ -376,7 +375,11 @@ void calObsData1(TYPE_SATELLITESCENARIO& scenario, int satPosition, int stationP
     }
     const State6 s = sat.getPVCartesian(t);
     const State6 g = station.station_getPV(t, out);
-    const Vec3 satFixed = needFixed ? inertial_to_fixed_position(t.mjd, positionOf(s)) : Vec3{};
+    Vec3 satFixed{};
+    if (needFixed) {
+      const Mat3 m = scenario.context->inertialToFixed(t.mjd);
+      for (int k = 0; k < 3; ++k) satFixed[k] = m[k][0] * s[0] + m[k][1] * s[1] + m[k][2] * s[2];
+    }
     if (!stationObservationValues(access.obsType, s, g, satFixed, station, applyMask,
                                   minElevationRad, values)) {
       continue;

@@ -14,6 +14,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/propagation/integrator.h"
+#include "kesta/satellite/ephemeris_generation.h"
 
 namespace kesta {
 
@@ -312,7 +313,7 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
     st.latitude = coordinates[1];
     st.altitude = coordinates[2];
     st.geodeticToFixed();
-    st.generateEph(epochs, console);
+    st.generateEph(epochs, *context);
     console << '\n' << " added a station.\n";
     st.printStation(console);
   }
@@ -398,7 +399,11 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
     name.resize(kSatNameWidth, ' ');
     console << " orbit prediction for : " << name << '\n';
     console.flush();
-    sat.generateEphemeris(epochs.epochs);
+    if (trimRight(sat.propagator) == "numerical") {
+      generateNumerical(sat, epochs.epochs, *context);
+    } else {
+      sat.generateEphemeris(epochs.epochs);
+    }
     if (save) {
       std::filesystem::create_directories(kScenarioEphemerisDirectory);
       const std::string file = std::string(kScenarioEphemerisDirectory) + "sat_cartesian_" +
@@ -411,7 +416,7 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
 }
 
 void TYPE_SATELLITESCENARIO::generateStationEphemerides() {
-  for (TYPE_STATION& st : stations) st.generateEph(epochs, *out);
+  for (TYPE_STATION& st : stations) st.generateEph(epochs, *context);
 }
 
 void TYPE_SATELLITESCENARIO::simulateObservations() {
@@ -493,9 +498,9 @@ void TYPE_SATELLITESCENARIO::clearScenario() {
 
 // ---- the run ----
 
-void runObservationSimulation(std::ostream& out) {
-  out << " simulating observational data...\n";
-  TYPE_SATELLITESCENARIO scenario(out);
+void runObservationSimulation(RunContext& context) {
+  context.console() << " simulating observational data...\n";
+  TYPE_SATELLITESCENARIO scenario(context);
   scenario.createScenario(kScenarioFilePath);
   scenario.addSatFromFile(kSatellitesFilePath);
   scenario.addStationsFromFile(kStationsFilePath);

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kesta/forces/run_context.h"
 #include "kesta/observation/access.h"
 #include "kesta/observation/station.h"
 #include "kesta/satellite/satellite.h"
@@ -72,12 +73,17 @@ class TYPE_SATELLITESCENARIO {
   int nAccess = 0;  // == accesses.size()
   std::vector<TYPE_ACCESS> accesses;
 
-  // Console lines of the scenario and of its satellites, stations and
-  // accesses (standard output by default).
-  std::ostream* out = &std::cout;
+  // The run context the scenario predicts and observes in: its console
+  // receives the lines of the scenario and of its satellites, stations and
+  // accesses; its tables give the Earth's orientation and the forces. Each
+  // satellite is predicted with a force model of its own, so the result of
+  // one does not depend on the others.
+  RunContext* context = &defaultRunContext();
+  std::ostream* out = &context->console();
 
   TYPE_SATELLITESCENARIO() = default;
-  explicit TYPE_SATELLITESCENARIO(std::ostream& console) : out(&console) {}
+  explicit TYPE_SATELLITESCENARIO(RunContext& runContext)
+      : context(&runContext), out(&runContext.console()) {}
   TYPE_SATELLITESCENARIO(const TYPE_SATELLITESCENARIO&) = default;
   TYPE_SATELLITESCENARIO& operator=(const TYPE_SATELLITESCENARIO&) = default;
   virtual ~TYPE_SATELLITESCENARIO() = default;
@@ -93,13 +99,15 @@ class TYPE_SATELLITESCENARIO {
   virtual void createScenario(std::string_view fileName);
 
   // 2. Generates the ephemerides of the listed satellites (1-based
-  // positions) over epochs. With `save`, each is also written as
+  // positions) over epochs: the numerical propagator in the scenario's
+  // context with a force model of the satellite's own, any other propagator
+  // through the satellite's generateEphemeris. With `save`, each is also written as
   // "./files/output/eph/sat_cartesian_<name>.txt" (position/velocity
   // layout) and kept for the observations. A position outside 1..nSat
   // prints a message and stops.
   virtual void predictOrbits(std::span<const int> positions, bool save = false);
 
-  // 3. The state table of every station over epochs.
+  // 3. The state table of every station over epochs, in the context.
   virtual void generateStationEphemerides();
 
   // 4. The console table of the accesses (at most 20 rows unless `all`).
@@ -146,7 +154,8 @@ class TYPE_SATELLITESCENARIO {
 
 // The observation-simulation run from the working directory: reads the four
 // input files under files/input/, predicts every satellite, simulates and
-// saves the observations, and clears the scenario. Console lines go to `out`.
-void runObservationSimulation(std::ostream& out = std::cout);
+// saves the observations, and clears the scenario, in `context` (console
+// lines go to its console).
+void runObservationSimulation(RunContext& context = defaultRunContext());
 
 }  // namespace kesta

@@ -100,12 +100,33 @@ void TYPE_STATION::generateEph(const TYPE_TIMESERIES& series, std::ostream& out)
     out << " Error @subroutine generateEph\n station's position is unknown.\n";
     return;
   }
-  epochs = series;
-  pv.assign(series.epochs.size(), State6{});
-  for (std::size_t j = 0; j < pv.size(); ++j) pv[j] = inertialStationState(series.epochs[j].mjd, fixedPosition);
+  generateEph(series, defaultRunContext());
 }
 
-State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition) {
+void TYPE_STATION::generateEph(const TYPE_TIMESERIES& series, RunContext& context) {
+  if (fixedPosition[0] == 0.0 && fixedPosition[1] == 0.0 && fixedPosition[2] == 0.0) {
+    context.console() << " Error @subroutine generateEph\n station's position is unknown.\n";
+    return;
+  }
+  epochs = series;
+  pv.assign(series.epochs.size(), State6{});
+  for (std::size_t j = 0; j < pv.size(); ++j) {
+    pv[j] = inertialStationState(series.epochs[j].mjd, fixedPosition, context);
+  }
+}
+
+namespace {
+
+// r_inertial = M^T r_fixed.
+Vec3 toInertial(const Mat3& m, const Vec3& r) noexcept {
+  return {m[0][0] * r[0] + m[1][0] * r[1] + m[2][0] * r[2],
+          m[0][1] * r[0] + m[1][1] * r[1] + m[2][1] * r[2],
+          m[0][2] * r[0] + m[1][2] * r[1] + m[2][2] * r[2]};
+}
+
+}  // namespace
+
+State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition, RunContext& context) {
   // The velocity is a central difference of the inertial position over
   // +-1 s, divided by the time actually spanned by the two rounded MJDs:
   // near MJD 60000 one ulp is 0.6 microseconds, so a step of a fraction of
@@ -114,9 +135,9 @@ State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition) {
   // below 1e-6 m/s.
   const double before = mjdUtc - kStationVelocityStepDays;
   const double after = mjdUtc + kStationVelocityStepDays;
-  const Vec3 r = fixed_to_inertial_position(mjdUtc, fixedPosition);
-  const Vec3 r0 = fixed_to_inertial_position(before, fixedPosition);
-  const Vec3 r1 = fixed_to_inertial_position(after, fixedPosition);
+  const Vec3 r = toInertial(context.inertialToFixed(mjdUtc), fixedPosition);
+  const Vec3 r0 = toInertial(context.inertialToFixed(before), fixedPosition);
+  const Vec3 r1 = toInertial(context.inertialToFixed(after), fixedPosition);
   const double spanTimeUnits = (after - before) * kTimeUnitsPerDay;
   return {r[0], r[1], r[2], (r1[0] - r0[0]) / spanTimeUnits, (r1[1] - r0[1]) / spanTimeUnits,
           (r1[2] - r0[2]) / spanTimeUnits};

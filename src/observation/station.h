@@ -20,6 +20,7 @@
 
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
+#include "kesta/forces/run_context.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -64,9 +65,10 @@ Vec3 fixedFromGeodetic(double longitudeRad, double latitudeRad, double heightM) 
 
 // Inertial position (Earth radii) and velocity (canonical units) at a UTC
 // MJD of a point fixed to the Earth at fixedPosition (Earth radii): the
-// position through fixed_to_inertial_position, the velocity (the Earth's
-// rotation carrying the point) by a central difference of it over +-1 s.
-State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition);
+// position r = M^T r_fixed with M = context.inertialToFixed(mjdUtc), the
+// velocity (the Earth's rotation carrying the point) by a central
+// difference of it over +-1 s.
+State6 inertialStationState(double mjdUtc, const Vec3& fixedPosition, RunContext& context);
 
 // The station record. Operations are virtual, in this table order:
 // 1 generateEph, 2 geodeticToFixed, 3 fixedToGeodetic, 4 station_getPV,
@@ -90,10 +92,12 @@ class TYPE_STATION {
   virtual ~TYPE_STATION() = default;
 
   // Slot 1. Copies the series and fills the state table with
-  // inertialStationState at each epoch. A station whose fixedPosition is exactly zero prints
+  // inertialStationState at each epoch, in `context` (the two-argument form:
+  // defaultRunContext()). A station whose fixedPosition is exactly zero prints
   // "Error @subroutine generateEph" and "station's position is unknown." to
-  // `out` and changes nothing.
-  virtual void generateEph(const TYPE_TIMESERIES& series, std::ostream& out = std::cout);
+  // the console (`out`, or the context's) and changes nothing.
+  virtual void generateEph(const TYPE_TIMESERIES& series, RunContext& context);
+  void generateEph(const TYPE_TIMESERIES& series, std::ostream& out = std::cout);
 
   // Slot 2. fixedPosition from longitude, latitude (degrees) and altitude
   // (m). Throws std::invalid_argument for a latitude beyond +-90 degrees or

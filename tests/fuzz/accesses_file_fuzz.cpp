@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   static const std::string path = kesta::fuzz::scratchPath("accesses");
   kesta::fuzz::writeFile(path, data, size);
-  kesta::TYPE_SATELLITESCENARIO scenario(kesta::fuzz::nullStream());
+  // One context for the process: the data tables are read once.
+  static kesta::RunContext context(kesta::fuzz::nullStream());
+  kesta::TYPE_SATELLITESCENARIO scenario(context);
   scenario.satelliteScenario_addSatellite(2);
   scenario.satelliteScenario_addStation(1);
   scenario.satellites[0].satName = "one";

@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   static const std::string path = kesta::fuzz::scratchPath("scenario");
   kesta::fuzz::writeFile(path, data, size);
-  kesta::TYPE_SATELLITESCENARIO scenario(kesta::fuzz::nullStream());
+  // One context for the process: the data tables are read once.
+  static kesta::RunContext context(kesta::fuzz::nullStream());
+  kesta::TYPE_SATELLITESCENARIO scenario(context);
   try {
     scenario.createScenario(path);
   } catch (const kesta::ProgramStop&) {

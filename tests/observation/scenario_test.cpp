@@ -90,7 +90,8 @@ TEST(ScenarioFile, EpochsAndNormalisedStart) {
   ScenarioDirectory dir("scenario_file");
   dir.write("s.txt", "59731.25, 0.0   extra text\n60\n1440\n1\n" + std::string(250, 'x') + "\n");
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   s.createScenario("files/input/s.txt");
   ASSERT_EQ(s.epochs.epochs.size(), 1441u);
   EXPECT_EQ(s.eleType, 1);
@@ -149,7 +150,8 @@ TEST(ScenarioFile, HostileInputStops) {
     dir.write("object_stations.txt", c.stations.empty() ? "0\n" : c.stations);
     if (!c.accesses.empty()) dir.write("object_accesses.txt", c.accesses);
     std::ostringstream out;
-    EXPECT_THROW(runObservationSimulation(out), ProgramStop);
+    RunContext context(out);
+    EXPECT_THROW(runObservationSimulation(context), ProgramStop);
     EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
     for (const std::string& f : dir.files()) {
       EXPECT_TRUE(f.starts_with("work/files/input/")) << f;
@@ -160,7 +162,8 @@ TEST(ScenarioFile, HostileInputStops) {
 TEST(ScenarioFile, UnreadableAndMissingFiles) {
   ScenarioDirectory dir("missing");
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   // A missing scenario file is an error naming it, and is not created.
   EXPECT_THROW(s.createScenario("files/input/object_satelliteScenario.txt"), DataFileError);
   EXPECT_FALSE(fs::exists("files/input/object_satelliteScenario.txt"));
@@ -208,7 +211,8 @@ TEST(SatellitesFile, EpochKeywordsAndElementForms) {
                 satelliteBlock(15, "inclined cartesian", "JD\n2459945.5",
                                "cartesian\n-2000 6000 3000 -5.5 -3.0 4.0", params, switches));
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   s.createScenario("files/input/s.txt");
   s.addSatFromFile("files/input/sats.txt");
   ASSERT_EQ(s.nSat, 5);
@@ -255,7 +259,8 @@ TEST(AccessesFile, NamesAndReport) {
   dir.write("st.txt", "1\n7\n'Station Alpha'\n10 20 30\n");
   dir.write("acc.txt", "3\n4 11 102 101 2 1\n5 15 102 0 1 0\n6 13 102 102 1 2\n");
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   s.createScenario("files/input/s.txt");
   s.addSatFromFile("files/input/sats.txt");
   s.addStationsFromFile("files/input/st.txt");
@@ -296,7 +301,8 @@ TEST(ScenarioRun, UniqueSafeFileNames) {
   dir.write("object_stations.txt", "1\n1\n'..\\up/down'\n116.3 39.9 50\n");
   dir.write("object_accesses.txt", "3\n1 15 102 0 1 0\n2 15 102 0 1 0\n3 13 102 101 1 1\n");
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   s.createScenario(kScenarioFilePath);
   s.addSatFromFile(kSatellitesFilePath);
   s.addStationsFromFile(kStationsFilePath);
@@ -337,7 +343,8 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
                                            "0 0.02 2.2 0.02 15 130", "2 0 0 0 0 0 0 0 0"));
   dir.write("acc.txt", "3\n1 17 102 102 2 2\n2 16 102 102 1 2\n3 15 102 0 1 0\n");
   std::ostringstream out;
-  TYPE_SATELLITESCENARIO s(out);
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
   s.createScenario("files/input/s.txt");
   s.addSatFromFile("files/input/sats.txt");
   s.addAccessesFromFile("files/input/acc.txt");
@@ -375,9 +382,12 @@ TEST(ScenarioRun, SatellitesDoNotDisturbEachOther) {
   dir.write("alone.txt", "1\n" + target);
   dir.write("after.txt", "2\n" + other + target);
   dir.write("st.txt", kStation1);
-  const auto run = [](const char* satellites, int position) {
-    std::ostringstream out;
-    TYPE_SATELLITESCENARIO s(out);
+  // One context for every run: neither the context nor an earlier
+  // satellite may carry anything over.
+  std::ostringstream out;
+  RunContext context(out);
+  const auto run = [&context](const char* satellites, int position) {
+    TYPE_SATELLITESCENARIO s(context);
     s.createScenario("files/input/s.txt");
     s.addSatFromFile(satellites);
     s.addStationsFromFile("files/input/st.txt");
@@ -394,6 +404,8 @@ TEST(ScenarioRun, SatellitesDoNotDisturbEachOther) {
   };
   const auto alone = run("files/input/alone.txt", 1);
   const auto after = run("files/input/after.txt", 2);
+  const auto again = run("files/input/alone.txt", 1);
+  EXPECT_EQ(alone.second, again.second);
   ASSERT_EQ(alone.first.size(), after.first.size());
   for (std::size_t k = 0; k < alone.first.size(); ++k) {
     EXPECT_EQ(alone.first[k].state, after.first[k].state) << k;
