@@ -122,7 +122,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
   } catch (const DataFileError& e) {
     err << ' ' << e.what() << '\n';
     return 1;
-  } catch (const std::filesystem::filesystem_error& e) {
+  } catch (const std::exception& e) {
     err << " tle_prediction: " << e.what() << '\n';
     return 1;
   }
