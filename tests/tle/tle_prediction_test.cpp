@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,48 @@ TEST(TlePrediction, TemeStatesMatchIndependentModel) {
             std::string::npos);
   EXPECT_NE(text.find(" WARNING: failed to initialise SGP4, error 3. @TLE_orbitPrediction\n satNum =        33334\n"),
             std::string::npos);
+}
+
+// J2000 states against python3-sgp4 rotated with pyerfa's IAU 1976
+// precession, IAU 1980 nutation and equation of the equinoxes
+// (tests/fixtures/tle/make_prediction_j2000.py): within 1 cm and 1 um/s,
+// with days from the epoch and with the same instants given as MJDs.
+TEST(TlePrediction, J2000StatesMatchIndependentRotation) {
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(12);
+  TleOptions o;
+  o.console = &console;
+  std::vector<TYPE_TLE> byDays = records;
+  const std::vector<double> days{0.0, 0.5, 1.0};
+  TLE_orbitPrediction(12, byDays, days, 1, false, false, o, quietSettings());
+  std::ifstream table(KESTA_TEST_FIXTURES "/tle/prediction_j2000_wgs84.txt");
+  int compared = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int sat;
+    double d;
+    State6 expected;
+    f >> sat >> d;
+    for (double& x : expected) f >> x;
+    const auto it = std::find_if(byDays.begin(), byDays.end(), [&](const TYPE_TLE& r) { return r.satNum == sat; });
+    ASSERT_NE(it, byDays.end());
+    const auto j = static_cast<std::size_t>(std::lround(d * 2.0));
+    const auto& c = (*it->eph)[j];
+    EXPECT_EQ(it->ephKind, 1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(c[1 + k] * kKm, expected[static_cast<std::size_t>(k)], 1e-5) << line;
+      EXPECT_NEAR(c[4 + k] * kKmS, expected[static_cast<std::size_t>(3 + k)], 1e-9) << line;
+    }
+    // The same instant as an MJD: the rotation table of the MJD path.
+    std::vector<TYPE_TLE> one{*it};
+    const std::vector<double> mjd{c[0]};
+    TLE_orbitPrediction(1, one, mjd, 1, false, false, o, quietSettings());
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR((*one[0].eph)[0][k] * kKm, c[k] * kKm, 1e-5);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 34);
 }
 
 // MJD times give the same states as the equivalent days from the epoch;
