@@ -17,8 +17,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 def load_tool():
     path = os.path.join(REPO, "tools", "plot-ephemeris")
     loader = importlib.machinery.SourceFileLoader("plot_ephemeris", path)
-    spec = importlib.util.spec_from_loader("plot_ephemeris", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("plot_ephemeris", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
