@@ -32,12 +32,10 @@ constexpr double kMinEccentricitySquared = 1e-15;
 // which keeps its precision where acos(cos i) does not.
 constexpr double kSmallInclination = 0.1;
 
-double dot(const Vec3& a, const Vec3& b) noexcept { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Vec3& a) noexcept { return std::sqrt(dot(a, a)); }
+// dot, norm and scaled come from core/vec3.h.
 Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-Vec3 scaled(const Vec3& a, double s) noexcept { return {a[0] * s, a[1] * s, a[2] * s}; }
 Vec3 position(const State6& s) noexcept { return {s[0], s[1], s[2]}; }
 Vec3 velocity(const State6& s) noexcept { return {s[3], s[4], s[5]}; }
 
@@ -108,7 +106,7 @@ KeplerSolution solveKeplerNewton(double e, double M) noexcept {
 KeplerSolution solveGeneralizedKepler(double xi, double eta, double lambda) noexcept {
   // With xi = e cos w, eta = e sin w, E = u~ - w and M = lambda - w the
   // equation is Kepler's: E - e sin E = M, and u~ = lambda + e sin E.
-  const double e = std::hypot(xi, eta);
+  const double e = std::sqrt(xi * xi + eta * eta);  // e < 1: no overflow to guard against
   if (e == 0.0) return {lambda, true};
   const double w = std::atan2(eta, xi);
   const double M = lambda - w;
@@ -354,7 +352,7 @@ bool ElementLibrary::pvToKepler(const State6& pv, State6& kep, double mu) {
     Q[n] = (sE * r[n] / rn + (cE - e) * k * v[n]) / s;
   }
   const Vec3 hu = scaled(h, 1.0 / hn);
-  const double sinI = std::hypot(hu[0], hu[1]);
+  const double sinI = std::sqrt(hu[0] * hu[0] + hu[1] * hu[1]);  // components of a unit vector
   double i = std::acos(std::clamp(hu[2], -1.0, 1.0));
   if (i < kSmallInclination) {
     i = std::asin(std::min(sinI, 1.0));
