@@ -72,7 +72,7 @@ bool allFinite(const State6& y) {
 
 [[noreturn]] void stopGetPV(const std::string& secondLine) {
   std::cout << " error @function getPV.\n " << secondLine << '\n';
-  throw ProgramStop{0};
+  throw ProgramStop{0, "getPV: " + secondLine};
 }
 
 }  // namespace
@@ -108,7 +108,8 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
   State6 x{};
   if (!toNonsingular(satellite.eleType, satellite.initialState, x)) {
     console << " Error: unfinished part! @subroutine generateEphemeris.\n";
-    throw ProgramStop{0};
+    throw ProgramStop{0, "generateEphemeris: element kind " + std::to_string(satellite.eleType) +
+                             " cannot be integrated"};
   }
   const std::size_t n = epochGrid.size();
   satellite.nEph_ = static_cast<int>(n);

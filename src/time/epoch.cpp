@@ -186,7 +186,7 @@ bool TYPE_T::create(std::string_view strType, std::string_view text) {
   const bool isDate = kind == "date";
   if (!isDate && kind != "MJD") {
     std::cout << " error @suboruitne create.\n invalid input. strType = " << strType << '\n';
-    throw ProgramStop{0};
+    throw ProgramStop{0, "create: unknown epoch text type \"" + std::string(kind) + "\""};
   }
   constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
   double v[6] = {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset};
@@ -207,7 +207,7 @@ bool TYPE_T::create(std::string_view strType, std::string_view text) {
   if (!readable) {
     std::cout << " error @subroutine create: input conversion error, cannot read " << needed
               << " numbers from the text: " << trimRight(text) << '\n';
-    throw ProgramStop{0};
+    throw ProgramStop{0, "create: cannot read the epoch text \"" + std::string(trimRight(text)) + "\""};
   }
 
   if (isDate) {
