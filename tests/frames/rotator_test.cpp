@@ -70,7 +70,9 @@ TEST(Rotations, AgreeWithScipyAndRebuildTheMatrix) {
     // scipy's own angles lose about 1e-8 at and near gimbal lock: compare
     // them only away from it (our angles are checked by rebuilding C).
     const bool gimbal = k.label.rfind("theta", 0) == 0 || k.label.rfind("near", 0) == 0;
-    if (!gimbal) EXPECT_LT(maxDiff(EulerAngles_DCM(k.euler, 313, out), k.c), 1e-15);
+    if (!gimbal) {
+      EXPECT_LT(maxDiff(EulerAngles_DCM(k.euler, 313, out), k.c), 1e-15);
+    }
     const EulerAngles e = DCM_EulerAngles(k.c, 313, out);
     EXPECT_FALSE(anyNan(e));
     EXPECT_LT(maxDiff(EulerAngles_DCM(e, 313, out), k.c), 1e-14);
