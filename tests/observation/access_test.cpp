@@ -1,6 +1,7 @@
 // Accesses: the observation geometry against independent computations,
 // the observation file layouts and their reading back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -51,7 +52,9 @@ std::vector<std::string> fileLines(const fs::path& path) {
 }
 
 fs::path scratchDirectory(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("kesta_access_" + name);
+  // One directory per process: other builds may run these tests at once.
+  const fs::path dir =
+      fs::temp_directory_path() / ("kesta_access_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

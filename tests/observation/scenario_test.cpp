@@ -2,6 +2,7 @@
 // prediction of several satellites in one run, and the sample scenario run
 // by the scenario_prediction program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -31,11 +32,14 @@ std::vector<std::string> fileLines(const fs::path& path) {
 
 // A scratch working directory holding files/input/ and a link to the
 // repository's KESTA/ data; the process works inside it while the object
-// lives.
+// lives. One directory per process: other builds may run these tests at
+// the same time.
 class ScenarioDirectory {
  public:
   explicit ScenarioDirectory(const std::string& name)
-      : root_(fs::temp_directory_path() / ("kesta_scenario_" + name)), previous_(fs::current_path()) {
+      : root_(fs::temp_directory_path() /
+              ("kesta_scenario_" + name + "_" + std::to_string(::getpid()))),
+        previous_(fs::current_path()) {
     fs::remove_all(root_);
     fs::create_directories(root_ / "work" / "files" / "input");
     fs::create_directory_symlink(fs::path(KESTA_REPO_DIR) / "KESTA", root_ / "work" / "KESTA");
