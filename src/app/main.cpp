@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr << error.what() << '\n';
     return kesta::kDataFileErrorExitStatus;
+  } catch (const kesta::OutputFileError& error) {
+    std::cout.flush();
+    std::cerr << error.what() << '\n';
+    return kesta::kDataFileErrorExitStatus;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "Error: " << error.what() << '\n';
