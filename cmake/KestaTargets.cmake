@@ -25,16 +25,24 @@ function(kesta_library folder)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC "${KESTA_INCLUDE_ROOT}")
+    target_include_directories(${target} PUBLIC
+      "$<BUILD_INTERFACE:${KESTA_INCLUDE_ROOT}>" "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE ${KESTA_WARNINGS} -Wconversion -Wno-sign-conversion)
     target_link_libraries(${target} PUBLIC ${deps})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${KESTA_INCLUDE_ROOT}")
+    target_include_directories(${target} INTERFACE
+      "$<BUILD_INTERFACE:${KESTA_INCLUDE_ROOT}>" "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
     target_compile_features(${target} INTERFACE cxx_std_20)
     target_link_libraries(${target} INTERFACE ${deps})
   endif()
+  # Installed as Kesta::<folder>; the same name works inside this build.
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${folder})
+  add_library(Kesta::${folder} ALIAS ${target})
+  install(TARGETS ${target} EXPORT KestaTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
 
 # kesta_tests(<folder>)

@@ -5,19 +5,24 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kesta {
 
 // The "plain stop": the routine has already printed its message; the process
 // ends with the carried status (0 for a plain stop, non-zero for an error stop).
+// `what()` says why the run ended (the reason given where it was thrown), so a
+// library caller that catches it can log or show it.
 class ProgramStop : public std::exception {
  public:
-  explicit ProgramStop(int exitStatus = 0) : exitStatus_(exitStatus) {}
+  explicit ProgramStop(int exitStatus = 0, std::string reason = "run stopped")
+      : exitStatus_(exitStatus), reason_(std::move(reason)) {}
   int exitStatus() const noexcept { return exitStatus_; }
-  const char* what() const noexcept override { return "program stop"; }
+  const char* what() const noexcept override { return reason_.c_str(); }
 
  private:
   int exitStatus_;
+  std::string reason_;
 };
 
 // A missing or malformed data or input file. The message names the file and

@@ -11,6 +11,7 @@
 
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
+#include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/time/epoch.h"

@@ -26,7 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "kesta/core/fortran_io.h"
+
+namespace kesta::fortran {
+class Format;  // a parsed Fortran format (text I/O component)
+}  // namespace kesta::fortran
 
 namespace kesta {
 
