@@ -11,7 +11,7 @@
 #include <iostream>
 #include <new>
 
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/jplde/jpl_ephemeris.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -154,9 +154,23 @@ double atmospheric_density(const Vec3& rEarthRadii, const Vec3& sunEarthRadii, d
 
 // ---- run state -----------------------------------------------------------------
 
-AtmosphereState::AtmosphereState(std::string profileDirectory, std::ostream* messages)
+std::shared_ptr<const DensityProfileFile> DensityProfileCache::file(const std::string& path) {
+  auto found = files_.find(path);
+  if (found != files_.end()) return found->second;
+  auto loaded = std::make_shared<const DensityProfileFile>(path);
+  files_.emplace(path, loaded);
+  return loaded;
+}
+
+void DensityProfileCache::shareFilesOf(const DensityProfileCache& other) {
+  for (const auto& [path, file] : other.files_) files_.emplace(path, file);
+}
+
+AtmosphereState::AtmosphereState(std::string profileDirectory, std::ostream* messages,
+                                 DensityProfileCache* cache)
     : profileDirectory_(std::move(profileDirectory)),
-      messages_(messages != nullptr ? messages : &std::cout) {}
+      messages_(messages != nullptr ? messages : &std::cout),
+      cache_(cache) {}
 
 void AtmosphereState::load_density_profile(double altitudeKm, double F107, double Ap) {
   if (profile_.loaded) return;
@@ -174,7 +188,8 @@ void AtmosphereState::load_density_profile(double altitudeKm, double F107, doubl
   const std::string path =
       densityProfileFileName(choice.apTable, choice.f107Table, profileDirectory_);
   const int k = static_cast<int>(std::floor(altitudeKm * 0.1));
-  const DensityRecord record = DensityProfileFile(path).recordForLevel(k);
+  const DensityRecord record = cache_ != nullptr ? cache_->file(path)->recordForLevel(k)
+                                                 : DensityProfileFile(path).recordForLevel(k);
   profile_.rho0 = record.density * kDensityFileScale;
   profile_.scaleHeight = record.scaleHeightKm * kEarthRadiiPerKm;
   profile_.rRef = k * 0.001567856114959475 + 1.0;
@@ -223,7 +238,13 @@ Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS,
 // only when the model needs it, after the profile is loaded.
 Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
                                      double amrDrag, double F107, double Ap) {
-  AtmosphereState& state = defaultAtmosphereState();
+  return atmospherical_drag_perturbation(defaultAtmosphereState(), defaultPlanetPositions(), mjdUtc,
+                                         rKm, vKmS, Cd, amrDrag, F107, Ap);
+}
+
+Vec3 atmospherical_drag_perturbation(AtmosphereState& state, PlanetPositions& planets,
+                                     double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
+                                     double amrDrag, double F107, double Ap) {
   State6 pv{};
   if (state.atmosphereModel() == 1) {
     // The profile is read before the Sun is asked for.
@@ -231,7 +252,7 @@ Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3&
       const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
       state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
     }
-    planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+    planets.planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
   }
   return dragAcceleration(state, rKm, vKmS, {pv[0], pv[1], pv[2]}, Cd, amrDrag, F107, Ap);
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,21 @@ class DensityProfileFile {
   std::vector<DensityRecord> records_;
 };
 
+// The profile files a run has read, by path: each read once and shared
+// (immutable) by every satellite that picks it. Belongs to one run context;
+// not thread-safe.
+class DensityProfileCache {
+ public:
+  // The file at `path`, read on first request (throws as DensityProfileFile).
+  std::shared_ptr<const DensityProfileFile> file(const std::string& path);
+  // Adds every file `other` holds (for a context that shares another's tables).
+  void shareFilesOf(const DensityProfileCache& other);
+  std::size_t size() const noexcept { return files_.size(); }
+
+ private:
+  std::map<std::string, std::shared_ptr<const DensityProfileFile>> files_;
+};
+
 // The table values a run's Ap and F10.7 select.
 struct DensityFileChoice {
   int apTable = 15;     // 5, 10 or 15
@@ -116,8 +133,9 @@ class AtmosphereState {
  public:
   // profileDirectory: where the profile files lie (with its trailing slash);
   // messages: where the Ap/F10.7 and model messages are written.
+  // cache: where profile files are taken from (null: each load reads its file).
   explicit AtmosphereState(std::string profileDirectory = std::string(kDensityProfileDirectory),
-                           std::ostream* messages = nullptr);
+                           std::ostream* messages = nullptr, DensityProfileCache* cache = nullptr);
 
   int atmosphereModel() const noexcept { return atmosphereModel_; }
   void setAtmosphereModel(int model) noexcept { atmosphereModel_ = model; }
@@ -138,6 +156,7 @@ class AtmosphereState {
  private:
   std::string profileDirectory_;
   std::ostream* messages_;
+  DensityProfileCache* cache_;
   int atmosphereModel_ = 1;
   DensityProfile profile_;
   std::string profileFile_;

@@ -8,6 +8,11 @@
 
 namespace kesta {
 
+class RunContext;
+class PlanetPositions;
+class AtmosphereState;
+class RadiationPressureSettings;
+
 // Earth gravity field beyond the central term, to degree `order`; tesseral
 // terms when K_tesseral is 1.
 Vec3 aspherical_perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm);
@@ -23,6 +28,24 @@ Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3&
 // acts only with its body switch.
 Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_lunarTide,
                              int K_solor, int K_solarTide);
+
+// The same terms on explicit run state, for a context and a satellite of the
+// caller's choice. The forms above are these on the program's defaults:
+// defaultRunContext(), defaultPlanetPositions(), defaultAtmosphereState()
+// and defaultRadiationPressureSettings().
+//   context     the gravity field, Earth-orientation tables and nutation
+//   planets     where the Sun and Moon come from (and its position cache)
+//   atmosphere  the satellite's density profile and atmosphere model
+//   radiation   the satellite's shadow model
+Vec3 aspherical_perturbation(RunContext& context, double mjdUtc, int order, int K_tesseral,
+                             const Vec3& rKm);
+Vec3 solar_radiation_pressure(PlanetPositions& planets, const RadiationPressureSettings& radiation,
+                              double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP);
+Vec3 atmospherical_drag_perturbation(AtmosphereState& atmosphere, PlanetPositions& planets,
+                                     double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
+                                     double amrDrag, double F107, double Ap);
+Vec3 third_body_perturbation(PlanetPositions& planets, double mjdUtc, const Vec3& rKm, int K_lunar,
+                             int K_lunarTide, int K_solor, int K_solarTide);
 
 // Post-Newtonian correction.
 Vec3 relativity_perturbation(const Vec3& rKm, const Vec3& vKmS);

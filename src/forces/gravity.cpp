@@ -14,6 +14,7 @@
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
 #include "kesta/forces/force_terms.h"
+#include "kesta/forces/run_context.h"
 #include "kesta/orientation/orientation.h"
 
 namespace kesta {
@@ -128,9 +129,19 @@ GravityCoefficients load_gravity_model2(const std::string& zonalPath,
   return coeffs;
 }
 
-GravityField::GravityField(GravitySettings settings) : settings_(std::move(settings)) {}
+GravityField::GravityField(GravitySettings settings, std::ostream* messages)
+    : settings_(std::move(settings)), messages_(messages != nullptr ? messages : &std::cout) {}
 
-GravityField::GravityField(const GravityCoefficients& coeffs) : loaded_(true), coeffs_(coeffs) {}
+GravityField::GravityField(const GravityCoefficients& coeffs)
+    : messages_(&std::cout), loaded_(true), coeffs_(std::make_shared<const GravityCoefficients>(coeffs)) {}
+
+GravityField::GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream* messages)
+    : messages_(messages != nullptr ? messages : &std::cout), loaded_(true), coeffs_(std::move(coeffs)) {}
+
+const GravityCoefficients& GravityField::coefficients() const {
+  static const GravityCoefficients kZero;
+  return coeffs_ ? *coeffs_ : kZero;
+}
 
 void GravityField::load() {
   // Marked loaded whatever happens: an unknown model leaves the field zero
@@ -138,36 +149,40 @@ void GravityField::load() {
   loaded_ = true;
   switch (settings_.gravityModel) {
     case 1:
-      coeffs_ = load_gravity_model1(trimmedGravityFile(settings_.gravityFile));
+      coeffs_ = std::make_shared<const GravityCoefficients>(
+          load_gravity_model1(trimmedGravityFile(settings_.gravityFile)));
       break;
     case 2:
-      coeffs_ = load_gravity_model2();
+      coeffs_ = std::make_shared<const GravityCoefficients>(load_gravity_model2());
       break;
     default:
-      std::cout << " Invalid gravity model @ subroutine aspherical_perturbation\n"
-                << " gravityModel = " << settings_.gravityModel << "\n";
+      *messages_ << " Invalid gravity model @ subroutine aspherical_perturbation\n"
+                 << " gravityModel = " << settings_.gravityModel << "\n";
       break;
   }
 }
 
-void GravityField::checkOrder(int order) {
+void GravityField::checkOrder(int order) const {
   if (order >= kGravityMaxDegree + 1) {
     // Reported on every such call; the sums are then limited to degree 50.
-    std::cout << " Invalid order @subroutine aspherical_perturbation\n"
-              << " order = " << order << " while maximum is 50\n";
+    *messages_ << " Invalid order @subroutine aspherical_perturbation\n"
+               << " order = " << order << " while maximum is 50\n";
   }
+}
+
+void GravityField::prepare(int order) {
+  checkOrder(order);
+  if (!loaded_) load();
 }
 
 Vec3 GravityField::perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
-  checkOrder(order);
-  if (!loaded_) load();
+  prepare(order);
   return evaluate(inertial_to_fixed_matrix(mjdUtc), order, K_tesseral, rKm);
 }
 
 Vec3 GravityField::perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral,
                                 const Vec3& rKm) {
-  checkOrder(order);
-  if (!loaded_) load();
+  prepare(order);
   return evaluate(M_inertialToFixed, order, K_tesseral, rKm);
 }
 
@@ -176,7 +191,7 @@ Vec3 GravityField::evaluate(const Mat3& M, int order, int K_tesseral, const Vec3
   const Vec3 rFixed{M[0][0] * r[0] + M[0][1] * r[1] + M[0][2] * r[2],
                     M[1][0] * r[0] + M[1][1] * r[1] + M[1][2] * r[2],
                     M[2][0] * r[0] + M[2][1] * r[1] + M[2][2] * r[2]};
-  const Vec3 aFixed = gravityAccelerationFixed(coeffs_, order, K_tesseral == 1, rFixed);
+  const Vec3 aFixed = gravityAccelerationFixed(coefficients(), order, K_tesseral == 1, rFixed);
   // Back to the inertial frame with the transpose, then to m/s^2.
   Vec3 accelMS2;
   for (int i = 0; i < 3; ++i) {
@@ -192,7 +207,16 @@ GravityField& defaultGravityField() {
 }
 
 Vec3 aspherical_perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
-  return defaultGravityField().perturbation(mjdUtc, order, K_tesseral, rKm);
+  return aspherical_perturbation(defaultRunContext(), mjdUtc, order, K_tesseral, rKm);
+}
+
+// The order lines and the coefficient load come before the rotation (which
+// may read the Earth-orientation and nutation files), as in perturbation().
+Vec3 aspherical_perturbation(RunContext& context, double mjdUtc, int order, int K_tesseral,
+                             const Vec3& rKm) {
+  GravityField& field = context.gravityField();
+  field.prepare(order);
+  return field.evaluate(context.inertialToFixed(mjdUtc), order, K_tesseral, rKm);
 }
 
 }  // namespace kesta

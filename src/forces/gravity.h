@@ -9,6 +9,8 @@
 // accelerations come out in units of GM/R^2 = 9.79828762253515 m/s^2.
 
 #include <array>
+#include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "kesta/core/vec3.h"
@@ -126,12 +128,17 @@ struct GravitySettings {
 
 // The gravity field of one run: the settings, the coefficients loaded on the
 // first evaluation and kept to the end (never reloaded), and the evaluation
-// in the inertial frame. Not thread-safe: the first evaluation loads.
+// in the inertial frame. The coefficients are an immutable table that
+// several fields (one per run context) may share. Not thread-safe: the first
+// evaluation loads; a field whose coefficients are loaded only reads them.
 class GravityField {
  public:
-  explicit GravityField(GravitySettings settings = {});
+  // Messages go to `messages` (standard output when null).
+  explicit GravityField(GravitySettings settings = {}, std::ostream* messages = nullptr);
   // A field with the given coefficients already loaded (tests, tools).
   explicit GravityField(const GravityCoefficients& coeffs);
+  // A field sharing a loaded table.
+  GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream* messages);
 
   // Perturbing acceleration in m/s^2 in the inertial frame (mean equator and
   // equinox of J2000.0) at the inertial position rKm (km) and the epoch
@@ -147,18 +154,26 @@ class GravityField {
   // transpose maps the acceleration back.
   Vec3 perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm);
 
+  // The two halves of perturbation, for callers that supply the rotation
+  // after the load: prepare prints the order lines and loads on first use;
+  // evaluate only reads.
+  void prepare(int order);
+  Vec3 evaluate(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm) const;
+
   bool loaded() const { return loaded_; }
   // The coefficients in use (all zero before the first evaluation).
-  const GravityCoefficients& coefficients() const { return coeffs_; }
+  const GravityCoefficients& coefficients() const;
+  // The loaded table for sharing (null before the load, or for an unknown model).
+  const std::shared_ptr<const GravityCoefficients>& sharedCoefficients() const { return coeffs_; }
 
  private:
   void load();
-  static void checkOrder(int order);
-  Vec3 evaluate(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm) const;
+  void checkOrder(int order) const;
 
   GravitySettings settings_;
+  std::ostream* messages_;
   bool loaded_ = false;
-  GravityCoefficients coeffs_;
+  std::shared_ptr<const GravityCoefficients> coeffs_;
 };
 
 // The program's gravity field, with default settings; loads on first use.

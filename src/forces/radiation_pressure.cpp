@@ -7,7 +7,7 @@
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -63,10 +63,16 @@ Vec3 solarRadiationPressureFromSun(const Vec3& rKm, const Vec3& sunKm, double re
 // The program's term: the Sun (body 11) relative to the Earth (body 3) from
 // planetsPV at the TT epoch, with the program's shadow setting.
 Vec3 solar_radiation_pressure(double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
+  return solar_radiation_pressure(defaultPlanetPositions(), defaultRadiationPressureSettings(),
+                                  mjdUtc, rKm, reflectivity, amrSRP);
+}
+
+Vec3 solar_radiation_pressure(PlanetPositions& planets, const RadiationPressureSettings& radiation,
+                              double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
   State6 pv{};
-  planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+  planets.planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
   return solarRadiationPressureFromSun(rKm, {pv[0], pv[1], pv[2]}, reflectivity, amrSRP,
-                                       defaultRadiationPressureSettings());
+                                       radiation);
 }
 
 }  // namespace kesta

@@ -6,7 +6,7 @@
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -127,16 +127,22 @@ Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const 
 // when its switch is on.
 Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_lunarTide,
                              int K_solor, int K_solarTide) {
+  return third_body_perturbation(defaultPlanetPositions(), mjdUtc, rKm, K_lunar, K_lunarTide,
+                                 K_solor, K_solarTide);
+}
+
+Vec3 third_body_perturbation(PlanetPositions& planets, double mjdUtc, const Vec3& rKm, int K_lunar,
+                             int K_lunarTide, int K_solor, int K_solarTide) {
   const double mjdTt = UTC2TT_MJD(mjdUtc);
   State6 pv{};
   Vec3 moonKm{0.0, 0.0, 0.0};
   Vec3 sunKm{0.0, 0.0, 0.0};
   if (K_lunar == 1) {
-    planetsPV(mjdTt, 3, 10, pv);
+    planets.planetsPV(mjdTt, 3, 10, pv);
     moonKm = {pv[0], pv[1], pv[2]};
   }
   if (K_solor == 1) {
-    planetsPV(mjdTt, 3, 11, pv);
+    planets.planetsPV(mjdTt, 3, 11, pv);
     sunKm = {pv[0], pv[1], pv[2]};
   }
   return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm,

@@ -10,7 +10,7 @@ namespace kesta {
 namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();  // 2⁻⁵²
-constexpr double kRankFloorFactor = 4.0;
+constexpr double kNoiseFactor = 16.0;
 
 void swapRows(Matrix& m, int r1, int r2) {
   if (r1 == r2) return;
@@ -20,12 +20,6 @@ void swapRows(Matrix& m, int r1, int r2) {
 void swapCols(Matrix& m, int c1, int c2) {
   if (c1 == c2) return;
   for (int i = 0; i < m.rows(); ++i) std::swap(m(i, c1), m(i, c2));
-}
-
-double maxAbs(const Matrix& m) {
-  double big = 0.0;
-  for (double v : m.elements()) big = std::max(big, std::abs(v));
-  return big;
 }
 
 }  // namespace
@@ -41,12 +35,19 @@ bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out) {
     out << " Error: failed to inverse a matrix as it has non-finite elements.\n";
     return false;
   }
-  // A pivot at or below this is rounding noise of a rank-deficient matrix:
-  // over thousands of random rank-deficient matrices (orders 2 to 12, scales
-  // 1e-5 to 1e5) the noise pivots stayed below n·2⁻⁵²·max|A|, so the floor
-  // keeps a factor 4 in hand. It rejects only condition numbers beyond about
-  // 1e15 / n, where the inverse has no correct digit anyway.
-  const double rankFloor = kRankFloorFactor * static_cast<double>(n) * kEpsilon * maxAbs(a);
+  // Rounding noise: each element of the remaining submatrix keeps the sum of
+  // the magnitudes of the terms that formed it; an element not above
+  // 16n·2⁻⁵² of that sum has no significant digit left (what is left of a
+  // rank-deficient matrix after cancellation) and counts as zero in the
+  // pivot search. The floor is relative to each element's own history, so
+  // badly scaled but regular matrices (diag(1e8, 1e-8)) are unaffected.
+  // n·2⁻⁵² bounds the rounding of one sum of n products (Higham, Accuracy
+  // and Stability of Numerical Algorithms, 2nd ed., section 3.1); the factor
+  // 16 allows for error carried in from earlier steps. Matrices with
+  // condition numbers up to about 1e13 still invert.
+  const double noiseFactor = kNoiseFactor * static_cast<double>(n) * kEpsilon;
+  Matrix magnitude(n, n);
+  for (std::size_t k = 0; k < a.size(); ++k) magnitude.data()[k] = std::abs(a.data()[k]);
 
   b = a;
   std::vector<int> pivotRow(static_cast<std::size_t>(n));
@@ -57,14 +58,15 @@ bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out) {
     int c = k;
     for (int i = k; i < n; ++i) {
       for (int j = k; j < n; ++j) {
-        if (std::abs(b(i, j)) > d) {
-          d = std::abs(b(i, j));
+        const double size = std::abs(b(i, j));
+        if (size > d && size > noiseFactor * magnitude(i, j)) {
+          d = size;
           r = i;
           c = j;
         }
       }
     }
-    if (d + 1.0 == 1.0 || d <= rankFloor) {
+    if (d + 1.0 == 1.0) {
       out << " Error: failed to inverse a matrix as it's singular.\n";
       return false;
     }
@@ -72,6 +74,8 @@ bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out) {
     pivotCol[static_cast<std::size_t>(k)] = c;
     swapRows(b, k, r);
     swapCols(b, k, c);
+    swapRows(magnitude, k, r);
+    swapCols(magnitude, k, c);
 
     b(k, k) = 1.0 / b(k, k);
     const double pivotInverse = b(k, k);
@@ -82,7 +86,10 @@ bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out) {
       if (j == k) continue;
       const double bkj = b(k, j);
       for (int i = 0; i < n; ++i) {
-        if (i != k) b(i, j) -= b(i, k) * bkj;
+        if (i == k) continue;
+        const double term = b(i, k) * bkj;
+        b(i, j) -= term;
+        if (i > k && j > k) magnitude(i, j) += std::abs(term);
       }
     }
     for (int i = 0; i < n; ++i) {

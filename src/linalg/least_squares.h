@@ -20,10 +20,12 @@ namespace kesta {
 //
 // Returns true on success. Returns false, with B not to be used, when
 //  - the largest remaining pivot d satisfies d + 1 = 1 in double precision
-//    (an absolute test: 1e-17 times the identity counts as singular), or
-//    d <= 4n·2⁻⁵²·max|A(i, j)| (the matrix is rank-deficient to rounding:
-//    such a pivot is rounding noise and its "inverse" would be noise of
-//    size 1e16): prints " Error: failed to inverse a matrix as it's singular.";
+//    (an absolute test: 1e-17 times the identity counts as singular), where
+//    elements that are rounding noise (not above 16n·2⁻⁵² of the summed
+//    magnitudes of the terms that formed them: what is left of a
+//    rank-deficient matrix) count as zero, so a rank-deficient matrix is
+//    reported instead of "inverted" into noise of size 1e16: prints
+//    " Error: failed to inverse a matrix as it's singular.";
 //  - A holds a NaN or an infinity: prints
 //    " Error: failed to inverse a matrix as it has non-finite elements.".
 // A 0 x 0 matrix is left alone (B unchanged) and counts as success.

@@ -82,6 +82,11 @@ State6 ratesOf(const State6& y, const OrbitGeometry& g, const Vec3& accel) {
 }  // namespace
 
 State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings) {
+  return elementRates(tTimeUnits, elements, settings, ForceTerms{});
+}
+
+State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings,
+                    const ForceTerms& terms) {
   const double mjdUtc = tTimeUnits * kDaysPerTimeUnit;
   State6 classical;
   const OrbitGeometry g = geometryOf(elements, classical);
@@ -89,7 +94,7 @@ State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettin
   // the state, so the Cartesian state is not formed.
   Vec3 accel{0.0, 0.0, 0.0};
   if (settings.anyForceTerm()) {
-    accel = perturbingAcceleration(mjdUtc, classicalToCartesian(classical), settings);
+    accel = perturbingAcceleration(mjdUtc, classicalToCartesian(classical), settings, terms);
   }
   return ratesOf(elements, g, accel);
 }

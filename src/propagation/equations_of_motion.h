@@ -10,13 +10,16 @@
 // mean motion in the rate of lambda. A Cartesian formulation serves
 // Cartesian states.
 //
-// All functions read the force settings passed to them (by default the
-// program's settings) and are not reentrant with respect to those settings.
+// All functions read the force settings passed to them and evaluate the terms
+// on the run state of a ForceTerms view: a satellite's ForceModel, or (forms
+// without one) the program's settings and defaults. They are not reentrant
+// with respect to that state.
 
 #include <array>
 
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/propagation/force_settings.h"
 
 namespace kesta {
@@ -29,6 +32,9 @@ namespace kesta {
 // Returns the acceleration in canonical units on the inertial axes.
 Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian,
                             const ForceSettings& settings = defaultForceSettings());
+Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceSettings& settings,
+                            const ForceTerms& terms);
+Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, ForceModel& model);
 
 // Radial, transverse and normal components (S, T, W) of an inertial vector
 // `accel` for an orbit of node `raan` and inclination `inclination` at
@@ -53,6 +59,8 @@ Vec3 rswComponentsFromState(const Vec3& position, const Vec3& velocity, const Ve
 // form). e >= 1 or a <= 0 give non-numbers.
 State6 elementRates(double tTimeUnits, const State6& elements,
                     const ForceSettings& settings = defaultForceSettings());
+State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings,
+                    const ForceTerms& terms);
 
 // Gauss's equations as in elementRates, for a perturbing acceleration given
 // directly (canonical units, inertial axes) instead of the force terms.
@@ -62,5 +70,7 @@ State6 elementRatesForAcceleration(const State6& elements, const Vec3& accel);
 // A the perturbing acceleration at stage time `tTimeUnits`.
 State6 cartesianRates(double tTimeUnits, const State6& cartesian,
                       const ForceSettings& settings = defaultForceSettings());
+State6 cartesianRates(double tTimeUnits, const State6& cartesian, const ForceSettings& settings,
+                      const ForceTerms& terms);
 
 }  // namespace kesta

@@ -22,6 +22,11 @@ void ForceSettings::assign(const ForceSwitches& switches, int gravityOrder, doub
   amrSRP = srpAreaToMass;
 }
 
+void ForceSettings::assign(const ForceParameters& p) noexcept {
+  assign(p.switches, p.gravityOrder, p.dragCoefficient, p.dragAreaToMassM2PerKg, p.f107, p.ap,
+         p.reflectivity, p.srpAreaToMassM2PerKg);
+}
+
 ForceSwitches ForceSettings::switches() const noexcept {
   return {K_tesseral, K_lunar, K_lunarTide, K_solor, K_solarTide, K_SRP, K_drag, K_PN};
 }

@@ -213,21 +213,69 @@ IntegrationOutcome intervalWith(const Rates& rates, bool elementForm, State6& y,
   }
 }
 
+IntegrationOutcome interval(IntegrationForm form, State6& y, double t0MjdUtc, double deltaDays,
+                            State6& work, const ForceSettings& settings, const ForceTerms& terms,
+                            const IntervalOptions& options) {
+  if (form == IntegrationForm::elements) {
+    return intervalWith(
+        [&settings, &terms](double t, const State6& s) {
+          return elementRates(t, s, settings, terms);
+        },
+        true, y, t0MjdUtc, deltaDays, work, options);
+  }
+  return intervalWith(
+      [&settings, &terms](double t, const State6& s) {
+        return cartesianRates(t, s, settings, terms);
+      },
+      false, y, t0MjdUtc, deltaDays, work, options);
+}
+
+IntegrationOutcome cartesianFormInterval(State6& elements, double t0MjdUtc, double deltaDays,
+                                         const ForceSettings& settings, const ForceTerms& terms,
+                                         const IntervalOptions& options) {
+  State6 cartesian = nonsingularToCartesian(elements);
+  State6 work = cartesian;
+  const IntegrationOutcome outcome = interval(IntegrationForm::cartesian, cartesian, t0MjdUtc,
+                                              deltaDays, work, settings, terms, options);
+  elements = cartesianToNonsingularKeepingNode(cartesian, elements[2]);
+  return outcome;
+}
+
+void step(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
+          State6& yOut, double& error, const ForceSettings& settings, const ForceTerms& terms) {
+  if (form == IntegrationForm::elements) {
+    stepWith([&settings, &terms](double t,
+                                 const State6& s) { return elementRates(t, s, settings, terms); },
+             tTimeUnits, hTimeUnits, y, yOut, error);
+  } else {
+    stepWith([&settings, &terms](double t,
+                                 const State6& s) { return cartesianRates(t, s, settings, terms); },
+             tTimeUnits, hTimeUnits, y, yOut, error);
+  }
+}
+
+// One integration call: the altitude guard of the previous call's kind,
+// then (for a non-zero interval) the parameters, when given, and the kind
+// are stored in `settings` and the state is integrated.
+IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
+                             const ForceParameters* parameters, int kind, State6& x,
+                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream& out);
+
 // Integrates kind-3 elements over one interval, in Cartesian form for
 // (nearly) equatorial orbits, and wraps the result: i = fmod(i, pi),
 // Omega = fmod(Omega, 2 pi), lambda = fmod(lambda, 2 pi).
 IntegrationOutcome integrateNonsingular(State6& elements, double t0MjdUtc, double deltaDays,
-                                        const ForceSettings& settings,
+                                        const ForceSettings& settings, const ForceTerms& terms,
                                         const IntervalOptions& options) {
   IntegrationOutcome outcome;
   if (std::fabs(std::sin(elements[1])) < kNearEquatorialSinInclination) {
-    outcome = integrateNonsingularInCartesianForm(elements, t0MjdUtc, deltaDays, settings, options);
+    outcome = cartesianFormInterval(elements, t0MjdUtc, deltaDays, settings, terms, options);
     // The inclination comes back in [0, pi] and is left as it is: wrapping
     // would turn a retrograde equatorial orbit (i = pi) into a prograde one.
   } else {
     State6 work = elements;
-    outcome = integrateInterval(IntegrationForm::elements, elements, t0MjdUtc, deltaDays, work,
-                                settings, options);
+    outcome = interval(IntegrationForm::elements, elements, t0MjdUtc, deltaDays, work, settings,
+                       terms, options);
     elements[1] = std::fmod(elements[1], kPi);
   }
   elements[2] = std::fmod(elements[2], kTwoPi);
@@ -239,27 +287,25 @@ IntegrationOutcome integrateNonsingular(State6& elements, double t0MjdUtc, doubl
 
 void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
                     State6& yOut, double& error, const ForceSettings& settings) {
-  if (form == IntegrationForm::elements) {
-    stepWith([&settings](double t, const State6& s) { return elementRates(t, s, settings); },
-             tTimeUnits, hTimeUnits, y, yOut, error);
-  } else {
-    stepWith([&settings](double t, const State6& s) { return cartesianRates(t, s, settings); },
-             tTimeUnits, hTimeUnits, y, yOut, error);
-  }
+  step(form, tTimeUnits, hTimeUnits, y, yOut, error, settings, ForceTerms{});
+}
+
+void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
+                    State6& yOut, double& error, ForceModel& model) {
+  step(form, tTimeUnits, hTimeUnits, y, yOut, error, model.settings, model.terms());
 }
 
 IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
                                      double deltaDays, State6& work,
                                      const ForceSettings& settings,
                                      const IntervalOptions& options) {
-  if (form == IntegrationForm::elements) {
-    return intervalWith(
-        [&settings](double t, const State6& s) { return elementRates(t, s, settings); }, true, y,
-        t0MjdUtc, deltaDays, work, options);
-  }
-  return intervalWith(
-      [&settings](double t, const State6& s) { return cartesianRates(t, s, settings); }, false, y,
-      t0MjdUtc, deltaDays, work, options);
+  return interval(form, y, t0MjdUtc, deltaDays, work, settings, ForceTerms{}, options);
+}
+
+IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
+                                     double deltaDays, State6& work, ForceModel& model,
+                                     const IntervalOptions& options) {
+  return interval(form, y, t0MjdUtc, deltaDays, work, model.settings, model.terms(), options);
 }
 
 State6 cartesianToNonsingularKeepingNode(const State6& cartesian, double referenceRaan) {
@@ -307,12 +353,15 @@ IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double 
                                                        double deltaDays,
                                                        const ForceSettings& settings,
                                                        const IntervalOptions& options) {
-  State6 cartesian = nonsingularToCartesian(elements);
-  State6 work = cartesian;
-  const IntegrationOutcome outcome = integrateInterval(IntegrationForm::cartesian, cartesian,
-                                                       t0MjdUtc, deltaDays, work, settings, options);
-  elements = cartesianToNonsingularKeepingNode(cartesian, elements[2]);
-  return outcome;
+  return cartesianFormInterval(elements, t0MjdUtc, deltaDays, settings, ForceTerms{},
+                               options);
+}
+
+IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
+                                                       double deltaDays, ForceModel& model,
+                                                       const IntervalOptions& options) {
+  return cartesianFormInterval(elements, t0MjdUtc, deltaDays, model.settings, model.terms(),
+                               options);
 }
 
 IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
@@ -328,6 +377,22 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
                                   double amrSRP, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut, ForceSettings& settings,
                                   std::ostream& out) {
+  const ForceParameters parameters{switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP};
+  return orbitCall(settings, ForceTerms{}, &parameters, kind, x, t0MjdUtc, deltaDays, xOut,
+                   out);
+}
+
+IntegrationOutcome integrateOrbit(ForceModel& model, int kind, State6& x, double t0MjdUtc,
+                                  double deltaDays, State6& xOut) {
+  return orbitCall(model.settings, model.terms(), nullptr, kind, x, t0MjdUtc, deltaDays, xOut,
+                   model.context().console());
+}
+
+namespace {
+
+IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
+                             const ForceParameters* parameters, int kind, State6& x,
+                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream& out) {
   // The guard of kinds 1 and 2 reads the state as the kind of the previous call.
   bool tooLow = false;
   if (settings.lastKind == 1) {
@@ -345,18 +410,19 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
     xOut = x;
     return IntegrationOutcome::completed;
   }
-  settings.assign(switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP);
+  if (parameters != nullptr) settings.assign(*parameters);
   settings.lastKind = kind;
   switch (kind) {
     case 1: {
       State6 elements = classicalToNonsingular(x);
       const IntegrationOutcome outcome =
-          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, IntervalOptions{});
+          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, terms, IntervalOptions{});
       xOut = nonsingularToClassical(elements);
       return outcome;
     }
     case 2:
-      return integrateInterval(IntegrationForm::cartesian, x, t0MjdUtc, deltaDays, xOut, settings);
+      return interval(IntegrationForm::cartesian, x, t0MjdUtc, deltaDays, xOut, settings, terms,
+                      IntervalOptions{});
     case 3: {
       // Stop at a perigee altitude of 100 km rather than integrate a decayed
       // orbit into non-numbers.
@@ -364,7 +430,7 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
       options.stopAtOrBelowRadius = (kKmPerEarthRadius + kMinimumAltitudeKm) * kEarthRadiiPerKm;
       State6 elements = x;
       IntegrationOutcome outcome =
-          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, options);
+          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, terms, options);
       xOut = elements;
       if (outcome == IntegrationOutcome::completed) {
         if (!allFinite(elements)) {
@@ -379,5 +445,7 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
       return IntegrationOutcome::completed;
   }
 }
+
+}  // namespace
 
 }  // namespace kesta

@@ -5,13 +5,17 @@
 // canonical units, step halving on rejection and step doubling after a very
 // accurate step. The step restarts at 60 s in every interval.
 //
-// Not reentrant: the rates read the force settings of the call, which
-// integrateOrbit fills.
+// Each function comes in two forms: on a satellite's ForceModel (its
+// settings and run state, over its run context), and on a ForceSettings with
+// the program's defaults (defaultForceTerms()). Not reentrant with respect
+// to the model or the settings passed: the rates read the force settings of
+// the call, which integrateOrbit fills.
 
 #include <functional>
 #include <iosfwd>
 
 #include "kesta/propagation/equations_of_motion.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/propagation/force_settings.h"
 
 namespace kesta {
@@ -90,6 +94,13 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
                                   double deltaDays, State6& xOut, ForceSettings& settings,
                                   std::ostream& out);
 
+// The same call on one satellite's force model: the parameters are those
+// already in model.settings (set when the model was made), the guard reads
+// model.settings.lastKind, and the stop line goes to the console of the
+// model's context. Every other rule is that of the form above.
+IntegrationOutcome integrateOrbit(ForceModel& model, int kind, State6& x, double t0MjdUtc,
+                                  double deltaDays, State6& xOut);
+
 // Integrates y over one interval from t0MjdUtc by deltaDays with the step
 // control described above; y and the work state `work` both end holding the
 // state at the end of the interval (in element form y has lambda wrapped into
@@ -97,6 +108,9 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
 IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
                                      double deltaDays, State6& work,
                                      const ForceSettings& settings = defaultForceSettings(),
+                                     const IntervalOptions& options = {});
+IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
+                                     double deltaDays, State6& work, ForceModel& model,
                                      const IntervalOptions& options = {});
 
 // One step of size hTimeUnits from tTimeUnits (canonical time units from MJD 0
@@ -106,6 +120,8 @@ IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0M
 void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
                     State6& yOut, double& error,
                     const ForceSettings& settings = defaultForceSettings());
+void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
+                    State6& yOut, double& error, ForceModel& model);
 
 // Integrates non-singular elements over one interval in Cartesian form and
 // converts the result back with cartesianToNonsingularKeepingNode (node of
@@ -114,6 +130,9 @@ void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, 
 IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
                                                        double deltaDays,
                                                        const ForceSettings& settings,
+                                                       const IntervalOptions& options = {});
+IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
+                                                       double deltaDays, ForceModel& model,
                                                        const IntervalOptions& options = {});
 
 // Non-singular elements (a, i, Omega, xi, eta, lambda) of a canonical

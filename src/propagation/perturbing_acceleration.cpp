@@ -8,6 +8,16 @@
 namespace kesta {
 
 Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceSettings& settings) {
+  return perturbingAcceleration(mjdUtc, cartesian, settings, ForceTerms{});
+}
+
+Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, ForceModel& model) {
+  return perturbingAcceleration(mjdUtc, cartesian, model.settings, model.terms());
+}
+
+Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceSettings& settings,
+                            const ForceTerms& given) {
+  const ForceTerms terms = given.context != nullptr ? given : defaultForceTerms();
   const Vec3 rKm{cartesian[0] * kKmPerEarthRadius, cartesian[1] * kKmPerEarthRadius,
                  cartesian[2] * kKmPerEarthRadius};
   const Vec3 vKmS{cartesian[3] * kKmSPerVelocityUnit, cartesian[4] * kKmSPerVelocityUnit,
@@ -21,18 +31,20 @@ Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceS
   // Orders 0 and 1 carry no field term beyond the central one; every other
   // value, a negative one included, asks the field model.
   if (settings.order != 0 && settings.order != 1) {
-    accelMS2 = aspherical_perturbation(mjdUtc, settings.order, settings.K_tesseral, rKm);
+    accelMS2 =
+        aspherical_perturbation(*terms.context, mjdUtc, settings.order, settings.K_tesseral, rKm);
   }
   if (settings.K_SRP == 1) {
-    add(solar_radiation_pressure(mjdUtc, rKm, settings.reflectivity, settings.amrSRP));
+    add(solar_radiation_pressure(*terms.planets, *terms.radiation, mjdUtc, rKm,
+                                 settings.reflectivity, settings.amrSRP));
   }
   if (settings.K_drag == 1) {
-    add(atmospherical_drag_perturbation(mjdUtc, rKm, vKmS, settings.Cd, settings.amrDrag,
-                                        settings.F107, settings.Ap));
+    add(atmospherical_drag_perturbation(*terms.atmosphere, *terms.planets, mjdUtc, rKm, vKmS,
+                                        settings.Cd, settings.amrDrag, settings.F107, settings.Ap));
   }
   if (settings.K_lunar == 1 || settings.K_solor == 1) {
-    add(third_body_perturbation(mjdUtc, rKm, settings.K_lunar, settings.K_lunarTide,
-                                settings.K_solor, settings.K_solarTide));
+    add(third_body_perturbation(*terms.planets, mjdUtc, rKm, settings.K_lunar,
+                                settings.K_lunarTide, settings.K_solor, settings.K_solarTide));
   }
   if (settings.K_PN == 1) {
     add(relativity_perturbation(rKm, vKmS));
@@ -62,8 +74,14 @@ Vec3 rswComponents(double raan, double inclination, double argumentOfLatitude,
 }
 
 State6 cartesianRates(double tTimeUnits, const State6& cartesian, const ForceSettings& settings) {
+  return cartesianRates(tTimeUnits, cartesian, settings, ForceTerms{});
+}
+
+State6 cartesianRates(double tTimeUnits, const State6& cartesian, const ForceSettings& settings,
+                      const ForceTerms& terms) {
   const double mjdUtc = tTimeUnits * kDaysPerTimeUnit;
-  const Vec3 accel = settings.anyForceTerm() ? perturbingAcceleration(mjdUtc, cartesian, settings)
+  const Vec3 accel = settings.anyForceTerm()
+                         ? perturbingAcceleration(mjdUtc, cartesian, settings, terms)
                                              : Vec3{0.0, 0.0, 0.0};
   const double r = std::sqrt(cartesian[0] * cartesian[0] + cartesian[1] * cartesian[1] +
                              cartesian[2] * cartesian[2]);

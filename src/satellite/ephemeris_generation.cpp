@@ -88,10 +88,21 @@ void TYPE_SATELLITE::generateEphemeris(std::span<const TYPE_T> epochGrid) {
   // Any other name: nothing happens.
 }
 
+ForceParameters forceParametersOf(const TYPE_SATELLITE& satellite) {
+  return {satellite.forceSwitches, satellite.order,  satellite.Cd,           satellite.amrDrag,
+          satellite.F107,          satellite.Ap,     satellite.reflectivity, satellite.amrSRP};
+}
+
 void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid) {
+  generateNumerical(satellite, epochGrid, defaultRunContext());
+}
+
+void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid,
+                       RunContext& context) {
+  std::ostream& console = context.console();
   State6 x{};
   if (!toNonsingular(satellite.eleType, satellite.initialState, x)) {
-    std::cout << " Error: unfinished part! @subroutine generateEphemeris.\n";
+    console << " Error: unfinished part! @subroutine generateEphemeris.\n";
     throw ProgramStop{0};
   }
   const std::size_t n = epochGrid.size();
@@ -99,14 +110,13 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
   satellite.ephemeris = presetEntries(n);
   auto& entries = *satellite.ephemeris;
 
+  ForceModel model(context, forceParametersOf(satellite));
   const TYPE_T* previous = &satellite.initialEpoch;
   for (std::size_t i = 0; i < n; ++i) {
     const double t0 = previous->sec * kDaysPerSecond + previous->day;
     const double delta = daysBetween(epochGrid[i], *previous);
     State6 next{};
-    const IntegrationOutcome outcome = integrateOrbit(
-        satellite.forceSwitches, satellite.order, satellite.Cd, satellite.amrDrag, satellite.F107,
-        satellite.Ap, satellite.reflectivity, satellite.amrSRP, 3, x, t0, delta, next);
+    const IntegrationOutcome outcome = integrateOrbit(model, 3, x, t0, delta, next);
     // A decayed or broken orbit ends the prediction; the entries computed
     // so far are kept for the file.
     const bool finite = outcome != IntegrationOutcome::nonFiniteState && allFinite(next);
@@ -116,7 +126,7 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
                            kKmPerEarthRadius <=
                        kMinimumAltitudeKm);
     if (!finite || tooLow) {
-      std::cout << " stop prediction at MJD " << shortestText(epochGrid[i].mjd)
+      console << " stop prediction at MJD " << shortestText(epochGrid[i].mjd)
                 << (finite ? ": the perigee altitude has fallen to 100 km or below."
                            : ": the orbit state is no longer a finite number.")
                 << '\n'

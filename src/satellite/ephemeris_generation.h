@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "kesta/forces/run_context.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/satellite/satellite.h"
 #include "kesta/time/epoch.h"
 
@@ -18,7 +20,18 @@ namespace kesta {
 // then cut to the entries computed before that epoch. An eleType other than
 // 1 to 4 prints "Error: unfinished part! @subroutine generateEphemeris." and
 // throws ProgramStop(0).
+//
+// The three-argument form predicts in `context` with a fresh ForceModel made
+// from the satellite's fields (forceModelOf), so that a satellite's result
+// does not depend on what was predicted before it; its console lines go to
+// the context's console. The two-argument form uses defaultRunContext().
 void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid);
+void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid,
+                       RunContext& context);
+
+// The force parameters of a satellite record: its switches, order, Cd,
+// area-to-mass ratios, F10.7, Ap and reflectivity.
+ForceParameters forceParametersOf(const TYPE_SATELLITE& satellite);
 
 // Kepler motion from the initial epoch directly to every grid epoch: only the
 // mean anomaly (kind 2: through classical elements) or the sixth component

@@ -146,6 +146,16 @@ EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry
                                                std::string leapPath)
     : heap_(&heap), units_(&units), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
 
+void EarthOrientationTables::shareTablesOf(const EarthOrientationTables& other) {
+  leap_ = other.leap_;
+  eop_ = other.eop_;
+  leapLoaded_ = other.leapLoaded_;
+  eopLoaded_ = other.eopLoaded_;
+  eopZeroOutside_ = other.eopZeroOutside_;
+  eopFormat_ = other.eopFormat_;
+  eopLineFormat_ = other.eopLineFormat_;
+}
+
 EarthOrientationTables& earthOrientationTables() {
   static EarthOrientationTables tables{errorHeap(), fileUnits()};
   return tables;
@@ -213,15 +223,15 @@ void EarthOrientationTables::appendEop(std::vector<EopEntry>& rows, const EopEnt
 
 void EarthOrientationTables::addLeap(std::int32_t year, std::int32_t month, std::int32_t day,
                                      std::int32_t taiMinusUtc) {
-  std::vector<LeapEntry> rows = leap_.rows();
+  std::vector<LeapEntry> rows = leap_->rows();
   appendLeap(rows, {year, month, day, taiMinusUtc, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
-  leap_ = LeapSecondTable(std::move(rows));
+  leap_ = std::make_shared<const LeapSecondTable>(std::move(rows));
 }
 
 void EarthOrientationTables::addEOP(double mjd, double x, double y, double ut1MinusUtc) {
-  std::vector<EopEntry> rows = eop_.rows();
+  std::vector<EopEntry> rows = eop_->rows();
   appendEop(rows, {mjd, x, y, ut1MinusUtc});
-  eop_ = EopTable(std::move(rows));
+  eop_ = std::make_shared<const EopTable>(std::move(rows));
 }
 
 void EarthOrientationTables::readLeapFile(const std::string& name) {
@@ -231,7 +241,7 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
   if (heap_->pending()) {
     return;
   }
-  std::vector<LeapEntry> rows = leap_.rows();
+  std::vector<LeapEntry> rows = leap_->rows();
   std::string line;
   while (in != nullptr && nextLine(*in, line)) {
     int year = 0, month = 0, day = 0, step = 0;
@@ -242,7 +252,7 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
     }
     appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
   }
-  leap_ = LeapSecondTable(std::move(rows));
+  leap_ = std::make_shared<const LeapSecondTable>(std::move(rows));
   // Closed before the empty-table check too, so that a failed read leaves
   // no unit behind in the registry.
   if (unit >= 0) {
@@ -251,7 +261,7 @@ void EarthOrientationTables::readLeapFile(const std::string& name) {
   if (heap_->pending()) {
     return;
   }
-  if (leap_.empty()) {
+  if (leap_->empty()) {
     heap_->raiseError(errc::kNoLeapRecords, "slps");
     return;
   }
@@ -266,7 +276,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
   if (heap_->pending()) {
     return;
   }
-  std::vector<EopEntry> rows = eop_.rows();
+  std::vector<EopEntry> rows = eop_->rows();
   std::string line;
   int lineNumber = 0;
   std::optional<int> previousMjd;  // of the last row of this file
@@ -317,7 +327,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     previousMjd = mjd;
     appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
   }
-  eop_ = EopTable(std::move(rows));
+  eop_ = std::make_shared<const EopTable>(std::move(rows));
   // Closed before the empty-table check too, so that a failed read leaves
   // no unit behind in the registry.
   if (unit >= 0) {
@@ -326,7 +336,7 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
   if (heap_->pending()) {
     return;
   }
-  if (eop_.empty()) {
+  if (eop_->empty()) {
     heap_->raiseError(errc::kNoEopRecords, "seop");
     return;
   }
@@ -358,17 +368,17 @@ void EarthOrientationTables::setEOPList(std::int32_t n,
     if (list) {
       heap_->printWarning("The explicit EOP list will be ignored regardlessly when n=0.", "reop");
     }
-    eop_ = EopTable();
+    eop_ = std::make_shared<const EopTable>();
     eopLoaded_ = false;
   } else if (list) {
     // Never reads past the list, whatever n says.
     const std::size_t count = std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, list->size());
-    std::vector<EopEntry> rows = eop_.rows();
+    std::vector<EopEntry> rows = eop_->rows();
     for (std::size_t i = 0; i < count; ++i) {
       const auto& r = (*list)[i];
       appendEop(rows, {r[0], r[1], r[2], r[3]});
     }
-    eop_ = EopTable(std::move(rows));
+    eop_ = std::make_shared<const EopTable>(std::move(rows));
     eopLoaded_ = true;
   }
   heap_->checkOut("reop");
@@ -381,11 +391,11 @@ void EarthOrientationTables::setLeapList(std::int32_t n,
     if (list) {
       heap_->printWarning("The explicit Leap list will be ignored regardlessly when n=0.", "rlps");
     }
-    leap_ = LeapSecondTable();
+    leap_ = std::make_shared<const LeapSecondTable>();
     leapLoaded_ = false;
   } else if (list) {
     const std::size_t count = std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, list->size());
-    std::vector<LeapEntry> rows = leap_.rows();
+    std::vector<LeapEntry> rows = leap_->rows();
     for (std::size_t i = 0; i < count; ++i) {
       const auto& r = (*list)[i];
       // Column 1 is not used; the others are truncated toward zero.
@@ -395,7 +405,7 @@ void EarthOrientationTables::setLeapList(std::int32_t n,
       const auto step = static_cast<std::int32_t>(r[4]);
       appendLeap(rows, {year, month, day, step, ymdhms2MJD(year, month, day, 0, 0, 0.0)});
     }
-    leap_ = LeapSecondTable(std::move(rows));
+    leap_ = std::make_shared<const LeapSecondTable>(std::move(rows));
     leapLoaded_ = true;
   }
   heap_->checkOut("rlps");
@@ -413,17 +423,17 @@ void EarthOrientationTables::zeroPolarMotion() noexcept {
 void EarthOrientationTables::syncLeap(double mjdUtc) {
   heap_->checkIn("synl");
   lazyLoad();
-  if (!leapLoaded_ || leap_.empty()) {
+  if (!leapLoaded_ || leap_->empty()) {
     heap_->raiseError(errc::kLeapTableNotInitialized, "synl");
     return;
   }
-  if (mjdUtc < leap_.rows().front().mjd) {
+  if (mjdUtc < leap_->rows().front().mjd) {
     heap_->raiseError(errc::kUtcBeforeLeapTable, "synl");
     return;
   }
-  const int k = leap_.rowAt(mjdUtc);
+  const int k = leap_->rowAt(mjdUtc);
   if (k >= 0) {  // an unsorted table may have no row in force: keep the last values
-    taiMinusUtc_ = leap_.rows()[static_cast<std::size_t>(k)].taiMinusUtc;
+    taiMinusUtc_ = leap_->rows()[static_cast<std::size_t>(k)].taiMinusUtc;
     leapIndex_ = k + 1;
   }
   heap_->checkOut("synl");
@@ -432,7 +442,7 @@ void EarthOrientationTables::syncLeap(double mjdUtc) {
 const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
   heap_->checkIn("syne");
   lazyLoad();
-  const std::vector<EopEntry>& rows = eop_.rows();
+  const std::vector<EopEntry>& rows = eop_->rows();
   if (rows.empty()) {
     heap_->checkOut("syne");
     return values_;
@@ -449,7 +459,7 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
     }
     return values_;
   }
-  const int i = eop_.bracketAt(mjdUtc);
+  const int i = eop_->bracketAt(mjdUtc);
   if (i < 0) {  // a table of one row
     heap_->checkOut("syne");
     return values_;

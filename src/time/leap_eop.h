@@ -179,8 +179,21 @@ class EarthOrientationTables {
   double ut1MinusUtc() const noexcept { return values_.ut1MinusUtc; }
   std::int32_t taiMinusUtc() const noexcept { return taiMinusUtc_; }
   std::int32_t leapIndex() const noexcept { return leapIndex_; }  // 1-based row, 0 before any lookup
-  const LeapSecondTable& leapTable() const noexcept { return leap_; }
-  const EopTable& eopTable() const noexcept { return eop_; }
+  const LeapSecondTable& leapTable() const noexcept { return *leap_; }
+  const EopTable& eopTable() const noexcept { return *eop_; }
+  // The tables themselves, immutable, for sharing with other instances.
+  const std::shared_ptr<const LeapSecondTable>& sharedLeapTable() const noexcept { return leap_; }
+  const std::shared_ptr<const EopTable>& sharedEopTable() const noexcept { return eop_; }
+
+  // Takes over the tables of `other` (shared, not copied) with its load
+  // flags, zero-outside setting and EOP format, so that no file is read here;
+  // the lookup results stay this instance's own. For a second run context
+  // that shares what one context has loaded.
+  void shareTablesOf(const EarthOrientationTables& other);
+
+  // Reads the default files now if a table is not loaded yet (the lazy load
+  // of the first lookup). Throws DataFileError as syncEOP does.
+  void ensureLoaded() { lazyLoad(); }
   bool leapLoaded() const noexcept { return leapLoaded_; }
   bool eopLoaded() const noexcept { return eopLoaded_; }
   bool eopZeroOutside() const noexcept { return eopZeroOutside_; }
@@ -197,8 +210,8 @@ class EarthOrientationTables {
   FileUnitRegistry* units_;
   std::string eopPath_;
   std::string leapPath_;
-  LeapSecondTable leap_;
-  EopTable eop_;
+  std::shared_ptr<const LeapSecondTable> leap_ = std::make_shared<const LeapSecondTable>();
+  std::shared_ptr<const EopTable> eop_ = std::make_shared<const EopTable>();
   bool leapLoaded_ = false;
   bool eopLoaded_ = false;
   bool eopZeroOutside_ = true;

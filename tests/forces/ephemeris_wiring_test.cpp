@@ -8,7 +8,7 @@
 #include "kesta/core/elements.h"
 #include "kesta/forces/atmosphere.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/forces/radiation_pressure.h"
 #include "kesta/forces/third_body.h"
 

@@ -50,13 +50,18 @@ TEST(GaussJordan, ExactCases) {
       {"signed permutation", Matrix::fromRows({{0, -2}, {4, 0}}),
        Matrix::fromRows({{0, 0.25}, {-0.5, 0}})},
       {"2x2", Matrix::fromRows({{4, 7}, {2, 6}}), Matrix::fromRows({{0.6, -0.7}, {-0.2, 0.4}})},
+      // Badly scaled but regular: no element is mistaken for rounding noise.
+      {"diag(1e8, 1e-8)", Matrix::fromRows({{1e8, 0}, {0, 1e-8}}),
+       Matrix::fromRows({{1e-8, 0}, {0, 1e8}})},
+      {"rows 1e8 and 1e-8", Matrix::fromRows({{1e8, 2e8}, {3e-8, 1e-8}}),
+       Matrix::fromRows({{-2e-9, 4e7}, {6e-9, -2e7}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
     Matrix inverse;
     ASSERT_TRUE(InvMatrix_GaussJordan(c.a, inverse, out));
-    EXPECT_LE(maxAbsDifference(inverse, c.inverse), 1e-15 * std::abs(c.inverse(0, 0) + 1.0));
+    EXPECT_LE(relativeError(inverse, c.inverse), 2e-16);
     EXPECT_EQ(out.str(), "");
   }
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "kesta/core/stop.h"
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 #include "kesta/jplde/jpl_ephemeris.h"
 
 namespace kesta {

@@ -1,4 +1,4 @@
-#include "kesta/forces/planets.h"
+#include "kesta/bodies/planets.h"
 
 #include <cmath>
 #include <iostream>

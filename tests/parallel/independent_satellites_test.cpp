@@ -1,0 +1,222 @@
+// Satellites that share a process do not disturb each other: each is
+// predicted with its own force model, in a run context of its thread.
+// - Two satellites predicted one after the other in one context give the
+//   ephemerides each gives alone in a fresh context, bit for bit (before
+//   the force model per satellite, the density profile of the first and the
+//   element kind of the last call carried over to the next).
+// - Eight satellites with the full force model predicted on 2 and 4 threads
+//   (one context per thread, sharing the loaded tables) give the sequential
+//   ephemerides bit for bit. tools/run-tests also runs this program under
+//   ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kesta/core/constants.h"
+#include "kesta/core/stop.h"
+#include "kesta/forces/gravity.h"
+#include "kesta/orientation/orientation.h"
+#include "kesta/satellite/ephemeris_generation.h"
+#include "kesta/satellite/satellite.h"
+#include "kesta/time/leap_eop.h"
+
+namespace kesta {
+namespace {
+
+struct SatelliteCase {
+  const char* name;
+  double mjdDay;     // start: 0 h UTC of this day
+  State6 elements;   // a km, e, i, RAAN, argp, M deg
+  double f107, ap;
+  int order;
+  std::array<int, 8> switches;
+};
+
+constexpr std::array<int, 8> kAllOn{1, 1, 1, 1, 1, 1, 1, 1};
+
+// Different altitudes, F10.7 and Ap (so different density profiles), orders
+// and switches, element kinds of very different orbits.
+const std::vector<SatelliteCase> kEight = {
+    {"leo400", 59274, {6778.137, 0.001, 51.6, 120, 90, 0}, 150, 15, 50, kAllOn},
+    {"leo300", 59274, {6678.137, 0.002, 28.5, 10, 0, 40}, 200, 10, 50, kAllOn},
+    {"sso700", 59280, {7078.137, 0.0012, 98.2, 45, 30, 200}, 70, 5, 50, kAllOn},
+    {"leo550", 59300, {6928.137, 0.0005, 53.0, 300, 60, 10}, 230, 15, 20, kAllOn},
+    {"polar900", 59274, {7278.137, 0.01, 89.9, 0, 0, 0}, 90, 10, 50, kAllOn},
+    {"equatorial", 59275, {7000.0, 0.001, 0.0, 0, 0, 0}, 130, 15, 8, kAllOn},
+    {"molniya", 59590, {26600, 0.72, 63.4, 250, 270, 10}, 110, 5, 50, kAllOn},
+    {"geo", 58562, {42164.2, 0.0002, 0.05, 80, 10, 30}, 150, 15, 50, kAllOn},
+};
+
+bool dataPresent() { return std::filesystem::exists("KESTA/files/JPLEPH_DE440"); }
+
+TYPE_T utcEpoch(double day, double sec) { return TYPE_T{kTimeUtc, day, sec, sec * kDaysPerSecond + day}; }
+
+// Predicts one case over `hours` with a 30-minute step in `context` and
+// returns its ephemeris states (non-singular elements, canonical units).
+std::vector<State6> predict(const SatelliteCase& c, RunContext& context, int hours = 6) {
+  TYPE_SATELLITE satellite;
+  satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
+                     {.satNumber = 1, .eleType = 3, .propagator = "numerical", .Cd = 2.2,
+                      .amrDrag = 0.02, .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3,
+                      .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches});
+  std::vector<TYPE_T> grid;
+  for (int k = 1; k <= hours * 2; ++k) {
+    const int seconds = k * 1800;
+    grid.push_back(utcEpoch(c.mjdDay + seconds / 86400, seconds % 86400));
+  }
+  generateNumerical(satellite, grid, context);
+  std::vector<State6> states;
+  for (const TYPE_EPHEMERIS& entry : *satellite.ephemeris) states.push_back(entry.state);
+  return states;
+}
+
+// Bit-for-bit equality (0.0 and -0.0 differ, as a NaN does from itself).
+bool sameBits(const std::vector<State6>& a, const std::vector<State6>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(State6)) == 0);
+}
+
+// A context that shares the tables of `loaded`, with its own console.
+struct ThreadContext {
+  std::ostringstream console;
+  RunContext context;
+  explicit ThreadContext(RunContext& loaded) : context(loaded, console) {}
+};
+
+TEST(IndependentSatellites, OneAfterTheOtherEachGivesWhatItGivesAlone) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  const SatelliteCase dragHigh{"drag7078", 59274, {7078.0, 0.001, 51.6, 0, 0, 0}, 70, 15, 0,
+                               {0, 0, 0, 0, 0, 0, 1, 0}};
+  const SatelliteCase dragLow{"drag6678", 59274, {6678.0, 0.001, 51.6, 0, 0, 0}, 200, 15, 0,
+                              {0, 0, 0, 0, 0, 0, 1, 0}};
+  const SatelliteCase equatorialAllOn{"equatorial", 59275, {7000.0, 0.001, 0.0, 0, 0, 0}, 130, 15,
+                                      8, kAllOn};
+  struct Pair {
+    const SatelliteCase& first;
+    const SatelliteCase& second;
+  };
+  // The drag pair of the fault report (the profile of the first satellite
+  // was kept), both orders, and pairs that differ in order, switches and
+  // the integration form (an equatorial orbit goes the Cartesian way).
+  const std::vector<Pair> pairs = {{dragLow, dragHigh}, {dragHigh, dragLow},
+                                   {kEight[0], kEight[2]}, {equatorialAllOn, kEight[6]},
+                                   {kEight[7], dragLow}};
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.first.name) + " then " + pair.second.name);
+    std::ostringstream aloneConsole1, aloneConsole2, sharedConsole;
+    RunContext alone1(aloneConsole1);
+    RunContext alone2(aloneConsole2);
+    RunContext shared(sharedConsole);
+    const auto firstAlone = predict(pair.first, alone1, 24);
+    const auto secondAlone = predict(pair.second, alone2, 24);
+    EXPECT_TRUE(sameBits(predict(pair.first, shared, 24), firstAlone));
+    EXPECT_TRUE(sameBits(predict(pair.second, shared, 24), secondAlone));
+  }
+}
+
+TEST(IndependentSatellites, TheDefaultContextKeepsNoSatelliteStateEither) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  const SatelliteCase dragHigh{"drag7078", 59274, {7078.0, 0.001, 51.6, 0, 0, 0}, 70, 15, 0,
+                               {0, 0, 0, 0, 0, 0, 1, 0}};
+  const SatelliteCase dragLow{"drag6678", 59274, {6678.0, 0.001, 51.6, 0, 0, 0}, 200, 15, 0,
+                              {0, 0, 0, 0, 0, 0, 1, 0}};
+  std::ostringstream console;
+  RunContext fresh(console);
+  predict(dragLow, defaultRunContext(), 24);
+  const auto after = predict(dragHigh, defaultRunContext(), 24);
+  const auto alone = predict(dragHigh, fresh, 24);
+  ASSERT_EQ(alone.size(), 48u);
+  EXPECT_TRUE(sameBits(after, alone));
+  // The high satellite alone loses little semi-major axis in a day (the
+  // fault gave 30 times more after the low one).
+  EXPECT_LT((alone.front()[0] - alone.back()[0]) * kKmPerEarthRadius, 0.01);
+}
+
+std::vector<std::vector<State6>> predictOnThreads(RunContext& loaded, int threadCount) {
+  std::vector<std::vector<State6>> results(kEight.size());
+  std::vector<std::unique_ptr<ThreadContext>> contexts;
+  for (int t = 0; t < threadCount; ++t) contexts.push_back(std::make_unique<ThreadContext>(loaded));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t k = static_cast<std::size_t>(t); k < kEight.size();
+           k += static_cast<std::size_t>(threadCount)) {
+        results[k] = predict(kEight[k], contexts[static_cast<std::size_t>(t)]->context);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return results;
+}
+
+TEST(IndependentSatellites, EightSatellitesOnTwoAndFourThreadsMatchTheSequentialRun) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  std::ostringstream console;
+  RunContext sequential(console);
+  std::vector<std::vector<State6>> expected;
+  for (const SatelliteCase& c : kEight) expected.push_back(predict(c, sequential));
+  for (const auto& states : expected) ASSERT_EQ(states.size(), 12u);
+
+  RunContext loaded(console);
+  loaded.loadTables();
+  for (int threadCount : {2, 4}) {
+    SCOPED_TRACE(std::to_string(threadCount) + " threads");
+    const auto results = predictOnThreads(loaded, threadCount);
+    for (std::size_t k = 0; k < kEight.size(); ++k) {
+      EXPECT_TRUE(sameBits(results[k], expected[k])) << kEight[k].name;
+    }
+  }
+}
+
+TEST(RunContext, ASharingContextUsesTheSameTablesAndReadsNoFile) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  std::ostringstream console;
+  RunContext loaded(console);
+  RunContext sharing(loaded, console);  // loads `loaded` first
+  EXPECT_EQ(&sharing.nutation(), &loaded.nutation());
+  EXPECT_EQ(sharing.earthOrientation().sharedEopTable(), loaded.earthOrientation().sharedEopTable());
+  EXPECT_EQ(sharing.earthOrientation().sharedLeapTable(),
+            loaded.earthOrientation().sharedLeapTable());
+  EXPECT_EQ(sharing.gravityField().sharedCoefficients(), loaded.gravityField().sharedCoefficients());
+  EXPECT_TRUE(sharing.earthOrientation().eopLoaded());
+  // Mutable parts are its own.
+  EXPECT_NE(&sharing.planetaryEphemeris(), &loaded.planetaryEphemeris());
+  EXPECT_NE(&sharing.errorHeap(), &loaded.errorHeap());
+  EXPECT_NE(&sharing.fileUnits(), &loaded.fileUnits());
+}
+
+TEST(RunContext, MessagesGoToTheContextsConsole) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  // Ap 7 is not a table value: the drag model says so when it picks the
+  // profile, on the console of the satellite's context.
+  SatelliteCase c = kEight[0];
+  c.ap = 7;
+  c.switches = {0, 0, 0, 0, 0, 0, 1, 0};
+  std::ostringstream console;
+  RunContext context(console);
+  testing::internal::CaptureStdout();
+  predict(c, context, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(console.str(), " Ap value error, which should be 5, 10 or 15.\n");
+}
+
+TEST(RunContext, AMissingDataDirectoryIsADataFileErrorNamingTheFile) {
+  std::ostringstream console;
+  RunContext context(console, "no/such/directory/");
+  try {
+    context.loadTables();
+    FAIL() << "no error";
+  } catch (const DataFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("no/such/directory/"), std::string::npos)
+        << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace kesta
