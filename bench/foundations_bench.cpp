@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "kesta/bodies/body_ephemeris.h"
 #include "kesta/core/element_library.h"
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
+#include "kesta/jplde/jpl_ephemeris.h"
 #include "kesta/time/leap_eop.h"
 #include "kesta/time/time_scales.h"
 
@@ -149,6 +151,34 @@ void BM_SolveKepler(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SolveKepler)->Arg(1)->Arg(50)->Arg(95);
+
+// body_ephemeris_pv by model; state(0) = 0 Sun, 1 Moon. Epochs move by
+// 0.01 day inside one record of the file.
+void bodyBench(benchmark::State& state, const char* model) {
+  std::ostringstream out;
+  kesta::ErrorHeap heap(out);
+  kesta::JplEphemeris de(KESTA_REPO_DIR "/KESTA/files/JPLEPH_DE440", out);
+  de.initDE(heap, KESTA_REPO_DIR "/KESTA/files/JPLEPH_DE440", 4, 2036, 3);
+  kesta::BodyEphemeris bodies(heap, de, out);
+  const int target = state.range(0) == 0 ? 11 : 10;
+  kesta::State6 pv{};
+  double mjd = 59216.0;
+  for (auto _ : state) {
+    bodies.body_ephemeris_pv(model, mjd, target, 3, pv);
+    benchmark::DoNotOptimize(pv);
+    mjd += 0.01;
+    if (mjd > 59236.0) mjd = 59216.0;
+  }
+  if (heap.pending()) state.SkipWithError("error raised");
+}
+void BM_BodyJplde(benchmark::State& state) { bodyBench(state, "jplde"); }
+void BM_BodySecular(benchmark::State& state) { bodyBench(state, "secular"); }
+void BM_BodyFitspec(benchmark::State& state) { bodyBench(state, "fitspec"); }
+void BM_BodyPeriodic(benchmark::State& state) { bodyBench(state, "periodic"); }
+BENCHMARK(BM_BodyJplde)->Arg(0)->Arg(1);
+BENCHMARK(BM_BodySecular)->Arg(0)->Arg(1);
+BENCHMARK(BM_BodyFitspec)->Arg(0)->Arg(1);
+BENCHMARK(BM_BodyPeriodic)->Arg(1);
 
 }  // namespace
 

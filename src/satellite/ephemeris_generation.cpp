@@ -14,6 +14,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/propagation/integrator.h"
+#include "kesta/satellite/ephemeris_nodes.h"
 
 namespace kesta {
 
@@ -196,41 +197,25 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
   const auto& entries = *ephemeris;
   // Never read past the entries actually held, whatever nEph_ says.
   const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
-  if (n == 0 || daysBetween(epoch, entries.front().epoch) < 0.0 ||
-      daysBetween(epoch, entries[n - 1].epoch) > 0.0) {
-    stopGetPV("ephemeris is not been prepared at t = " + shortestText(epoch.mjd));
+  const EphemerisNodes nodes =
+      selectEphemerisNodes(epoch, n, [&entries](std::size_t k) -> const TYPE_T& {
+        return entries[k].epoch;
+      });
+  switch (nodes.kind) {
+    case EphemerisNodes::Kind::exact:
+      return entries[nodes.index].state;
+    case EphemerisNodes::Kind::outside:
+      stopGetPV("ephemeris is not been prepared at t = " + shortestText(epoch.mjd));
+    case EphemerisNodes::Kind::tooFew:
+      stopGetPV("ephemeris has " + std::to_string(n) +
+                " entries, interpolation needs at least 4 (t = " + shortestText(epoch.mjd) + ")");
+    case EphemerisNodes::Kind::notIncreasing:
+      stopGetPV("ephemeris epochs do not increase, cannot interpolate at t = " +
+                shortestText(epoch.mjd));
+    case EphemerisNodes::Kind::interpolate:
+      break;
   }
-  if (n < 4) {
-    // Too few entries for the four-point interpolation: only an entry's own
-    // epoch can be answered.
-    for (std::size_t k = 0; k < n; ++k) {
-      if (daysBetween(epoch, entries[k].epoch) == 0.0) return entries[k].state;
-    }
-    stopGetPV("ephemeris has " + std::to_string(n) +
-              " entries, interpolation needs at least 4 (t = " + shortestText(epoch.mjd) + ")");
-  }
-  const double spacing = daysBetween(entries[1].epoch, entries[0].epoch);
-  const double l = daysBetween(epoch, entries[0].epoch) / spacing;
-  if (!(spacing > 0.0) || !std::isfinite(l)) {
-    stopGetPV("ephemeris epochs do not increase, cannot interpolate at t = " +
-              shortestText(epoch.mjd));
-  }
-  const double nearest = std::round(l);  // halves away from zero
-  if (std::fabs(l - nearest) <= 1e-12 && nearest < static_cast<double>(n)) {
-    return entries[static_cast<std::size_t>(nearest)].state;
-  }
-  // Four nodes around the interval that holds t: one before it, the two that
-  // bound it and one after; the first or last four at the ends. An unevenly
-  // spaced ephemeris may put m past the end; it then takes the last four.
-  const double m = std::floor(l);
-  std::size_t first;  // 0-based index of the first node
-  if (m <= 1.0) {
-    first = 0;
-  } else if (m + 3.0 > static_cast<double>(n)) {
-    first = n - 4;
-  } else {
-    first = static_cast<std::size_t>(m) - 1;
-  }
+  const std::size_t first = nodes.index;  // 0-based index of the first node
   double abscissae[4];
   for (int k = 0; k < 4; ++k) abscissae[k] = entries[first + k].epoch.mjd;
   State6 result{};

@@ -27,6 +27,13 @@ constexpr double kMinSemiMajorAxis = 0.949999988079071;
 constexpr double kZns = 1.19459e-5, kZes = 0.01675;
 constexpr double kZnl = 1.5835218e-4, kZel = 0.05490;
 
+// x reduced by whole turns towards zero, keeping its sign: fmod(x, 2 pi)
+// but cheaper, to within the rounding of x / 2 pi.
+inline double reduceTurns(double x) noexcept {
+  constexpr double kTurnsPerRadian = 0.15915494309189535;
+  return x - kTwoPi * std::trunc(x * kTurnsPerRadian);
+}
+
 }  // namespace
 
 GravityConstants gravityConstants(std::int32_t selector) {
@@ -680,22 +687,23 @@ Sgp4Error Sgp4::propagate(double t, Vec3& rKm, Vec3& vKmS) {
   if (deepSpace_) {
     deepSecular(t, em, argpm, inclm, mm, nodem, nm);
     if (nm <= 0.0) return Sgp4Error::MeanMotion;
-    am = std::pow(xke / nm, kTwoThirds) * tempa * tempa;
+    const double ratio = xke / nm;
+    am = std::cbrt(ratio * ratio) * tempa * tempa;
   } else {
     if (nm <= 0.0) return Sgp4Error::MeanMotion;
     am = aoPow_ * tempa * tempa;  // nm is the epoch mean motion here
   }
-  nm = xke / std::pow(am, 1.5);
+  nm = xke / (am * std::sqrt(am));
   em = em - tempe;
   // Error 1, with the 0.95 Earth radii bound of the paper.
   if (em >= 1.0 || em < -0.001 || am < kMinSemiMajorAxis) return Sgp4Error::MeanEccentricity;
   if (em < 1.0e-6) em = 1.0e-6;
   mm = mm + no_ * templ;
   double xlm = mm + argpm + nodem;
-  nodem = std::fmod(nodem, kTwoPi);
-  argpm = std::fmod(argpm, kTwoPi);
-  xlm = std::fmod(xlm, kTwoPi);
-  mm = std::fmod(xlm - argpm - nodem, kTwoPi);
+  nodem = reduceTurns(nodem);
+  argpm = reduceTurns(argpm);
+  xlm = reduceTurns(xlm);
+  mm = reduceTurns(xlm - argpm - nodem);
 
   // Lunar-solar periodics.
   double ep = em, xincp = inclm, argpp = argpm, nodep = nodem, mp = mm;
@@ -730,7 +738,7 @@ Sgp4Error Sgp4::propagate(double t, Vec3& rKm, Vec3& vKmS) {
   const double xl = mp + argpp + nodep + temp * xlcof * axnl;
 
   // Kepler's equation in the non-singular variables.
-  const double u = std::fmod(xl - nodep, kTwoPi);
+  const double u = reduceTurns(xl - nodep);
   double eo1 = u;
   double tem5 = 9999.9;
   double sineo1 = 0.0, coseo1 = 0.0;
@@ -756,7 +764,6 @@ Sgp4Error Sgp4::propagate(double t, Vec3& rKm, Vec3& vKmS) {
   temp = esine / (1.0 + betal);
   const double sinu = am / rl * (sineo1 - aynl - axnl * temp);
   const double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-  double su = std::atan2(sinu, cosu);
   const double sin2u = (cosu + cosu) * sinu;
   const double cos2u = 1.0 - 2.0 * sinu * sinu;
   temp = 1.0 / pl;
@@ -764,14 +771,22 @@ Sgp4Error Sgp4::propagate(double t, Vec3& rKm, Vec3& vKmS) {
   const double temp2 = temp1 * temp;
 
   const double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
-  su = su - 0.25 * temp2 * x7thm1 * sin2u;
+  // Argument of latitude with its short-period term: su = u - du. Its sine
+  // and cosine come from those of u (sinu, cosu) and of du, which spares the
+  // arctangent and a second sine and cosine of su.
+  const double du = 0.25 * temp2 * x7thm1 * sin2u;
+  const double sindu = std::sin(du), cosdu = std::cos(du);
   const double xnode = nodep + 1.5 * temp2 * cosip * sin2u;
   const double xinc = xincp + 1.5 * temp2 * cosip * sinip * cos2u;
   const double mvt = rdotl - nm * temp1 * x1mth2 * sin2u / xke;
   const double rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5 * con41) / xke;
 
   // Orientation vectors.
-  const double sinsu = std::sin(su), cossu = std::cos(su);
+  // (sinu, cosu) is normalised first: when Kepler's equation stops short of
+  // convergence its norm leaves 1 by the residual.
+  const double invNorm = 1.0 / std::sqrt(sinu * sinu + cosu * cosu);
+  const double sinsu = (sinu * cosdu - cosu * sindu) * invNorm;
+  const double cossu = (cosu * cosdu + sinu * sindu) * invNorm;
   const double snod = std::sin(xnode), cnod = std::cos(xnode);
   const double sini = std::sin(xinc), cosi = std::cos(xinc);
   const double xmx = -snod * cosi;

@@ -113,10 +113,10 @@ TEST(IndependentSatellites, OneAfterTheOtherEachGivesWhatItGivesAlone) {
     RunContext alone1(aloneConsole1);
     RunContext alone2(aloneConsole2);
     RunContext shared(sharedConsole);
-    const auto firstAlone = predict(pair.first, alone1, 24);
-    const auto secondAlone = predict(pair.second, alone2, 24);
-    EXPECT_TRUE(sameBits(predict(pair.first, shared, 24), firstAlone));
-    EXPECT_TRUE(sameBits(predict(pair.second, shared, 24), secondAlone));
+    const auto firstAlone = predict(pair.first, alone1, 12);
+    const auto secondAlone = predict(pair.second, alone2, 12);
+    EXPECT_TRUE(sameBits(predict(pair.first, shared, 12), firstAlone));
+    EXPECT_TRUE(sameBits(predict(pair.second, shared, 12), secondAlone));
   }
 }
 

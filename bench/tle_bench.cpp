@@ -1,0 +1,131 @@
+// SGP4 and catalogue prediction speed:
+//  - propagations per second over a catalogue of 20,000 near-Earth objects
+//    and of 20,000 deep-space objects (one propagation per object per pass,
+//    the time moving on each pass);
+//  - TLE_orbitPrediction of 20,000 records at 145 MJD times in J2000 and in
+//    TEME, on one and on two threads (real time, for the speed-up).
+// The catalogues are generated from fixed seeds so every run measures the same work.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "kesta/tle/sgp4.h"
+#include "kesta/tle/tle.h"
+#include "kesta/tle/tle_prediction.h"
+
+namespace {
+
+using namespace kesta::tle;
+
+constexpr int kObjects = 20000;
+constexpr double kDeg = 0.017453292519943295;
+
+// Mean elements of a random catalogue: near-Earth with 11-16 rev/day, deep
+// space with 0.9-6 rev/day (a mix of 12 h and 24 h resonant and other orbits).
+std::vector<Sgp4Elements> randomElements(bool deep, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<Sgp4Elements> out;
+  out.reserve(kObjects);
+  for (int i = 0; i < kObjects; ++i) {
+    Sgp4Elements e{};
+    e.epochDaysFrom1950 = 26000.0 + 100.0 * u(rng);
+    const double revDay = deep ? 0.9 + 5.0 * u(rng) : 11.0 + 5.0 * u(rng);
+    e.meanMotionRadMin = revDay * 0.004363323129985824;
+    e.ecc = deep ? 0.7 * u(rng) * u(rng) : 0.02 * u(rng);
+    e.inclRad = 180.0 * kDeg * u(rng);
+    e.raanRad = 360.0 * kDeg * u(rng);
+    e.argpRad = 360.0 * kDeg * u(rng);
+    e.meanAnomalyRad = 360.0 * kDeg * u(rng);
+    e.bstar = 1.0e-4 * u(rng);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<Sgp4> models(bool deep) {
+  std::vector<Sgp4> out;
+  for (const Sgp4Elements& e : randomElements(deep, deep ? 7 : 3)) {
+    Sgp4 m;
+    if (m.init(e, 72) == Sgp4Error::None) out.push_back(m);
+  }
+  return out;
+}
+
+void propagateCatalogue(benchmark::State& state, bool deep) {
+  std::vector<Sgp4> catalogue = models(deep);
+  double t = 0.0;
+  kesta::Vec3 r, v;
+  double sink = 0.0;
+  for (auto _ : state) {
+    t += 7.0;
+    for (Sgp4& m : catalogue) {
+      m.propagate(t, r, v);
+      sink += r[0];
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(catalogue.size()));
+}
+
+void BM_Sgp4NearEarth(benchmark::State& state) { propagateCatalogue(state, false); }
+void BM_Sgp4DeepSpace(benchmark::State& state) { propagateCatalogue(state, true); }
+BENCHMARK(BM_Sgp4NearEarth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sgp4DeepSpace)->Unit(benchmark::kMillisecond);
+
+// 20,000 records (three quarters near-Earth) with written element lines.
+std::vector<TYPE_TLE> records() {
+  std::vector<TYPE_TLE> out;
+  const auto nearEarth = randomElements(false, 11), deep = randomElements(true, 13);
+  for (int i = 0; i < kObjects; ++i) {
+    const Sgp4Elements& e = i % 4 == 3 ? deep[static_cast<std::size_t>(i)] : nearEarth[static_cast<std::size_t>(i)];
+    TYPE_TLE r;
+    r.name = "OBJECT";
+    r.satNum = i + 1;
+    r.designator = " 20001A   ";
+    r.epochYear = 20;
+    r.epochDay = 100.0 + (e.epochDaysFrom1950 - 26000.0) * 0.01;
+    r.incl = e.inclRad;
+    r.raan = e.raanRad;
+    r.ecc = e.ecc;
+    r.argp = e.argpRad;
+    r.meanAnomaly = e.meanAnomalyRad;
+    r.meanMotion = e.meanMotionRadMin;
+    r.bstar = e.bstar;
+    TLE_writeLines(r);
+    TLE_parse(r);
+    out.push_back(r);
+  }
+  return out;
+}
+
+void predict(benchmark::State& state, int frame) {
+  const std::vector<TYPE_TLE> catalogue = records();
+  std::vector<double> times;
+  for (int k = 0; k < 145; ++k) times.push_back(58950.0 + k * 10.0 / 1440.0);  // one day by 10 min
+  TlePredictionSettings settings;
+  settings.progress = false;
+  settings.threads = static_cast<int>(state.range(0));
+  std::ostringstream console;
+  TleOptions options;
+  options.console = &console;
+  for (auto _ : state) {
+    std::vector<TYPE_TLE> work = catalogue;
+    console.str("");
+    TLE_orbitPrediction(kObjects, work, times, frame, false, false, options, settings);
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects * 145);
+}
+
+void BM_PredictionJ2000(benchmark::State& state) { predict(state, 1); }
+void BM_PredictionTeme(benchmark::State& state) { predict(state, 2); }
+BENCHMARK(BM_PredictionJ2000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PredictionTeme)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,516 @@
+// The satellite scenario: its four input files, orbit prediction over the
+// common epochs, and the observation-simulation run.
+#include "kesta/observation/satellite_scenario.h"
+
+#include <cassert>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+
+#include "kesta/core/constants.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/stop.h"
+#include "kesta/core/text.h"
+#include "kesta/propagation/integrator.h"
+#include "kesta/satellite/ephemeris_generation.h"
+
+namespace kesta {
+
+namespace {
+
+// One list-directed read of an input file (starting on a new line); an
+// unreadable item or the end of the file is a DataFileError naming the file
+// and what was being read.
+void readItems(std::istream& in, const std::string& path, const char* what,
+               std::initializer_list<fortran::ReadTarget> targets) {
+  try {
+    fortran::listRead(in, targets);
+  } catch (const fortran::EndOfInput&) {
+    throw DataFileError(path, std::string("ended before ") + what);
+  } catch (const fortran::ReadError& error) {
+    throw DataFileError(path, std::string("cannot read ") + what + ": " + error.what());
+  }
+}
+
+// `text` without trailing blanks, cut or blank-padded to `width`.
+std::string fixedWidth(std::string_view text, std::size_t width) {
+  std::string out(trimRight(text).substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// The epoch (day, seconds) with the fraction of the day moved into the
+// seconds and the seconds rolled into [0, 86400).
+void normaliseDaySeconds(double& day, double& sec) {
+  const double whole = std::floor(day);
+  sec += (day - whole) * 86400.0;
+  day = whole;
+  rollSecondsUp(day, sec);
+  rollSecondsDown(day, sec);
+}
+
+std::string freeReal(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  return shortestText(value);
+}
+
+[[noreturn]] void stopWith(std::ostream& out, const std::string& first, const std::string& second) {
+  out << ' ' << first << '\n';
+  if (!second.empty()) out << ' ' << second << '\n';
+  throw ProgramStop{0};
+}
+
+template <class T>
+void growBy(std::vector<T>& items, int& count, int n, std::ostream& out) {
+  if (n > kMaxScenarioGrowth || n < 0) {
+    out << " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " << n << '\n';
+    throw ProgramStop{0};
+  }
+  if (n == 0) return;
+  items.resize(items.size() + static_cast<std::size_t>(n));
+  count = static_cast<int>(items.size());
+}
+
+// The first file name under `directory` for `stem` that is not in `used`:
+// stem.txt, stem_2.txt, stem_3.txt, ...
+std::string uniqueFileName(const std::string& directory, const std::string& stem,
+                           std::set<std::string>& used) {
+  std::string name = directory + stem + ".txt";
+  for (int k = 2; used.count(name) != 0; ++k) {
+    name = directory + stem + "_" + std::to_string(k) + ".txt";
+  }
+  used.insert(name);
+  return name;
+}
+
+const char* tableTypeWord(int type) noexcept {
+  if (type == kObjectSatellite) return "satellite";
+  if (type == kObjectStation) return "station";
+  return "unknown";
+}
+
+}  // namespace
+
+// ---- helpers ----
+
+TYPE_SATELLITE& TYPE_SATELLITESCENARIO::satellite(int position) {
+  assert(position >= 1 && static_cast<std::size_t>(position) <= satellites.size());
+  return satellites[static_cast<std::size_t>(position - 1)];
+}
+
+TYPE_STATION& TYPE_SATELLITESCENARIO::station(int position) {
+  assert(position >= 1 && static_cast<std::size_t>(position) <= stations.size());
+  return stations[static_cast<std::size_t>(position - 1)];
+}
+
+std::string TYPE_SATELLITESCENARIO::objectName(int type, int position) const {
+  const auto inside = [position](std::size_t size) {
+    return position >= 1 && static_cast<std::size_t>(position) <= size;
+  };
+  if (type == kObjectSatellite && inside(satellites.size())) {
+    return std::string(trimRight(satellites[static_cast<std::size_t>(position - 1)].satName));
+  }
+  if (type == kObjectStation && inside(stations.size())) {
+    return std::string(trimRight(stations[static_cast<std::size_t>(position - 1)].stationName));
+  }
+  if (type == kObjectNone) return "none";
+  return "";
+}
+
+// ---- the scenario file ----
+
+void TYPE_SATELLITESCENARIO::createScenario(std::string_view fileName) {
+  std::ostream& console = *out;
+  const std::string path(trimRight(fileName));
+  std::ifstream in(path);
+  if (!in) throw DataFileError(path, "does not exist or cannot be read");
+  double day = 0.0, sec = 0.0, step = 0.0;
+  int n = 0, kind = 0;
+  readItems(in, path, "the start epoch (MJD day and seconds) on line 1", {&day, &sec});
+  readItems(in, path, "the step in seconds on line 2", {&step});
+  readItems(in, path, "the number of steps on line 3", {&n});
+  readItems(in, path, "the element kind on line 4", {&kind});
+  std::string unused;
+  std::getline(in, unused);  // line 5: a text of up to 200 characters, not used
+  in.close();
+
+  if (!(step > 0.0) || !std::isfinite(step)) {
+    stopWith(console, "Error @createScenario: the step between epochs must be a positive number "
+                      "of seconds, step = " + freeReal(step), "file: " + path);
+  }
+  if (n < 0 || n >= kMaxScenarioEpochs) {
+    stopWith(console, "Error @createScenario: the number of steps must lie in 0 to " +
+                          std::to_string(kMaxScenarioEpochs - 1) + ", n = " + std::to_string(n),
+             "file: " + path);
+  }
+  if (static_cast<double>(n) * step > kMaxScenarioSpanSeconds) {
+    stopWith(console, "Error @createScenario: the epochs would span more than 1000 years",
+             "file: " + path);
+  }
+  if (kind != 1 && kind != 3) {
+    stopWith(console, "Error @createScenario: the element kind must be 1 or 3, eleType = " +
+                          std::to_string(kind), "file: " + path);
+  }
+  normaliseDaySeconds(day, sec);
+  TYPE_T start(kTimeUtc, day, sec, sec * kDaysPerSecond + day);
+  epochs.createSeries(start, step, n + 1);
+  eleType = kind;
+
+  console << '\n';
+  console << " o_o created a satellite scenario\n";
+  console << " start time(utc): " << start.date() << '\n';
+  console << " interval: " << freeReal(step) << '\n';
+  console << " epoch number: " << n << '\n';
+  console << '\n';
+}
+
+// ---- array growth ----
+
+void TYPE_SATELLITESCENARIO::satelliteScenario_addSatellite(int n) {
+  growBy(satellites, nSat, n, *out);
+}
+void TYPE_SATELLITESCENARIO::satelliteScenario_addStation(int n) {
+  growBy(stations, nStation, n, *out);
+}
+void TYPE_SATELLITESCENARIO::satelliteScenario_addAccess(int n) {
+  growBy(accesses, nAccess, n, *out);
+}
+
+// ---- the satellites file ----
+
+void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
+  std::ostream& console = *out;
+  const std::string path(trimRight(fileName));
+  std::ifstream in(path);
+  if (!in) {
+    console << " WARNING: file does not exist.\n file name: " << path << '\n';
+    return;
+  }
+  console << " o_o Read satellites' information\n";
+  int count = 0;
+  readItems(in, path, "the number of satellites", {&count});
+  const std::size_t firstNew = satellites.size();
+  satelliteScenario_addSatellite(count);
+
+  for (std::size_t i = firstNew; i < satellites.size(); ++i) {
+    TYPE_SATELLITE& sat = satellites[i];
+    const std::string which = "satellite " + std::to_string(i - firstNew + 1) + " of the file";
+    int number = 0;
+    std::string name;
+    readItems(in, path, ("the number of " + which).c_str(), {&number});
+    readItems(in, path, ("the name of " + which).c_str(), {&name});
+
+    std::string timeKeyword;
+    readItems(in, path, ("the time keyword of " + which).c_str(), {&timeKeyword});
+    TYPE_T epoch = sat.initialEpoch;
+    const std::string_view timeWord = trimRight(timeKeyword);
+    const std::string epochWhat = "the epoch of " + which;
+    if (timeWord == "YMD") {
+      double v[6] = {};
+      readItems(in, path, epochWhat.c_str(), {std::span<double>(v, 6)});
+      epoch = date2T(v[0], v[1], v[2], v[3] * 3600.0 + v[4] * 60.0 + v[5]);
+    } else if (timeWord == "daysec") {
+      double day = 0.0, sec = 0.0;
+      readItems(in, path, epochWhat.c_str(), {&day, &sec});
+      normaliseDaySeconds(day, sec);
+      epoch.day = day;
+      epoch.sec = sec;
+      epoch.mjd = sec * kDaysPerSecond + day;
+    } else if (timeWord == "JD" || timeWord == "MJD") {
+      double value = 0.0;
+      readItems(in, path, epochWhat.c_str(), {&value});
+      epoch.createMJD(timeWord == "JD" ? value - 2400000.5 : value);
+    } else {
+      console << " Error: unknown time keyword in " << path << '\n'
+              << " time keyword: " << timeWord << " (expected YMD, daysec, JD or MJD)\n";
+      throw ProgramStop{0};
+    }
+
+    std::string elementKeyword;
+    double values[6] = {};
+    readItems(in, path, ("the element keyword of " + which).c_str(), {&elementKeyword});
+    const std::string_view elementWord = trimRight(elementKeyword);
+    if (elementWord != "Kepler" && elementWord != "kepler" && elementWord != "Cartesian" &&
+        elementWord != "cartesian") {
+      console << " Error: wrong data in 'sat_infor.txt'\n t0_type: " << elementWord << '\n';
+      throw ProgramStop{0};
+    }
+    readItems(in, path, ("the elements of " + which).c_str(), {std::span<double>(values, 6)});
+    const State6 given{values[0], values[1], values[2], values[3], values[4], values[5]};
+    // Non-singular elements of the orbit. A Cartesian state goes there
+    // directly with the conversion that keeps a node (of 0) for equatorial
+    // states, instead of through classical elements, which have no node or
+    // perigee to give for them.
+    const State6 nonsingular = elementWord.front() == 'K' || elementWord.front() == 'k'
+                                   ? classicalToNonsingular(elementsToCanonical(given))
+                                   : cartesianToNonsingularKeepingNode(cartesianToCanonical(given), 0.0);
+
+    double parameters[6] = {};  // reflectivity, amrSRP, Cd, amrDrag, Ap, F107
+    readItems(in, path, ("the force parameters of " + which).c_str(),
+              {std::span<double>(parameters, 6)});
+    int order = 0;
+    std::array<int, 8> switches{};
+    readItems(in, path, ("the gravity order and force switches of " + which).c_str(),
+              {&order, std::span<int>(switches)});
+
+    sat.satNumber = number;
+    sat.satName = fixedWidth(name, kSatNameWidth);
+    sat.initialEpoch = epoch;
+    sat.eleType = eleType;
+    sat.initialState = eleType == 1 ? nonsingularToClassical(nonsingular) : nonsingular;
+    sat.reflectivity = parameters[0];
+    sat.amrSRP = parameters[1];
+    sat.Cd = parameters[2];
+    sat.amrDrag = parameters[3];
+    sat.Ap = parameters[4];
+    sat.F107 = parameters[5];
+    sat.order = order;
+    sat.forceSwitches = switches;
+    sat.ephemeris.reset();
+    sat.nEph_ = 0;
+
+    console << '\n' << " o_o added a satellite.\n";
+    sat.printSatellite(console);
+  }
+}
+
+// ---- the stations file ----
+
+void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
+  std::ostream& console = *out;
+  const std::string path(trimRight(fileName));
+  std::ifstream in(path);
+  if (!in) {
+    console << " Error: File " << path << " does not exist.\n";
+    throw ProgramStop{0};
+  }
+  int count = 0;
+  readItems(in, path, "the number of stations", {&count});
+  if (count == 0) return;
+  const std::size_t firstNew = stations.size();
+  satelliteScenario_addStation(count);
+  for (std::size_t i = firstNew; i < stations.size(); ++i) {
+    TYPE_STATION& st = stations[i];
+    const std::string which = "station " + std::to_string(i - firstNew + 1) + " of the file";
+    int number = 0;
+    std::string name;
+    double coordinates[3] = {};
+    readItems(in, path, ("the number of " + which).c_str(), {&number});
+    readItems(in, path, ("the name of " + which).c_str(), {&name});
+    readItems(in, path, ("the longitude, latitude and altitude of " + which).c_str(),
+              {std::span<double>(coordinates, 3)});
+    if (std::fabs(coordinates[1]) > 90.0) {
+      console << " Error: the latitude of " << which << " in " << path
+              << " lies beyond +-90 degrees\n latitude = " << freeReal(coordinates[1]) << '\n';
+      throw ProgramStop{0};
+    }
+    st.stationNumber = number;
+    st.stationName = fixedWidth(name, kStationNameWidth);
+    st.longitude = coordinates[0];
+    st.latitude = coordinates[1];
+    st.altitude = coordinates[2];
+    st.geodeticToFixed();
+    st.generateEph(epochs, *context);
+    console << '\n' << " added a station.\n";
+    st.printStation(console);
+  }
+}
+
+// ---- the accesses file ----
+
+void TYPE_SATELLITESCENARIO::addAccessesFromFile(std::string_view fileName) {
+  std::ostream& console = *out;
+  const std::string path(trimRight(fileName));
+  std::ifstream in(path);
+  if (!in) {
+    console << " Warning: no access file.\n filename: " << path << '\n';
+    return;
+  }
+  int count = 0;
+  readItems(in, path, "the number of accesses", {&count});
+  if (count == 0) {
+    console << " Warning: no access in file.\n";
+    return;
+  }
+  const std::size_t firstNew = accesses.size();
+  satelliteScenario_addAccess(count);
+  for (std::size_t i = firstNew; i < accesses.size(); ++i) {
+    const std::string which = "access " + std::to_string(i - firstNew + 1) + " of the file";
+    int v[6] = {};  // number, type, from type, to type, from position, to position
+    readItems(in, path, which.c_str(), {std::span<int>(v, 6)});
+    const auto reject = [&](const std::string& problem) {
+      console << " Error: " << problem << " in " << which << " of " << path << '\n'
+              << " access: " << v[0] << ' ' << v[1] << ' ' << v[2] << ' ' << v[3] << ' ' << v[4]
+              << ' ' << v[5] << '\n';
+      throw ProgramStop{0};
+    };
+    if (valuesPerEpoch(v[1]) == 0) reject("invalid observation type (11 to 17)");
+    // Each end: a satellite or station position inside its array, or none.
+    for (int end = 0; end < 2; ++end) {
+      const int type = v[2 + end];
+      const int position = v[4 + end];
+      const char* side = end == 0 ? "from" : "to";
+      if (type == kObjectSatellite) {
+        if (position < 1 || position > nSat) {
+          reject(std::string("the ") + side + " satellite position is outside 1 to " +
+                 std::to_string(nSat));
+        }
+      } else if (type == kObjectStation) {
+        if (position < 1 || position > nStation) {
+          reject(std::string("the ") + side + " station position is outside 1 to " +
+                 std::to_string(nStation));
+        }
+      } else if (type != kObjectNone) {
+        reject(std::string("invalid ") + side + " object type (102, 101 or 0)");
+      }
+    }
+    TYPE_ACCESS& access = accesses[i];
+    access.accessNumber = v[0];
+    access.obsType = v[1];
+    access.fromType = v[2];
+    access.toType = v[3];
+    access.fromIndex = v[4];
+    access.toIndex = v[5];
+    access.accessName = fixedWidth(
+        "access_" + objectName(v[2], v[4]) + "_" + objectName(v[3], v[5]), kAccessNameWidth);
+    access.getNpe(console);
+    console << '\n' << " added an access.\n";
+    access.printAccess(console);
+  }
+}
+
+// ---- prediction and observation ----
+
+void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool save) {
+  std::ostream& console = *out;
+  for (int position : positions) {
+    if (position < 1 || position > nSat) {
+      console << " Error @predictOrbits: satellite position " << position
+              << " is outside 1 to " << nSat << '\n';
+      throw ProgramStop{0};
+    }
+  }
+  for (int position : positions) {
+    TYPE_SATELLITE& sat = satellite(position);
+    std::string name = sat.satName.substr(0, kSatNameWidth);
+    name.resize(kSatNameWidth, ' ');
+    console << " orbit prediction for : " << name << '\n';
+    console.flush();
+    if (trimRight(sat.propagator) == "numerical") {
+      generateNumerical(sat, epochs.epochs, *context);
+    } else {
+      sat.generateEphemeris(epochs.epochs);
+    }
+    if (save) {
+      std::filesystem::create_directories(kScenarioEphemerisDirectory);
+      const std::string file = std::string(kScenarioEphemerisDirectory) + "sat_cartesian_" +
+                               safeFileNamePart(trimRight(sat.satName)) + ".txt";
+      // The ephemeris is kept: the observations are computed from it.
+      sat.saveEphemeris(2, file, false);
+      console << " satellite ephemeris is saved into file : " << file << '\n';
+    }
+  }
+}
+
+void TYPE_SATELLITESCENARIO::generateStationEphemerides() {
+  for (TYPE_STATION& st : stations) st.generateEph(epochs, *context);
+}
+
+void TYPE_SATELLITESCENARIO::simulateObservations() {
+  std::ostream& console = *out;
+  console << " simulate observation.\n";
+  for (TYPE_ACCESS& access : accesses) {
+    console << " access: " << trimRight(access.accessName) << '\n';
+    simulateAccess(access, *this, false);
+  }
+}
+
+void TYPE_SATELLITESCENARIO::saveObservations() {
+  std::ostream& console = *out;
+  std::error_code ignored;
+  std::filesystem::create_directories(kObservationDirectory, ignored);
+  std::set<std::string> used;
+  for (const TYPE_ACCESS& access : accesses) {
+    const std::string file = uniqueFileName(
+        kObservationDirectory, safeFileNamePart(trimRight(access.accessName)), used);
+    if (access.saveData(file, console)) {
+      console << " observation data is saved into " << file << '\n';
+    } else {
+      console << " Error: observation data could not be written into " << file << '\n';
+    }
+  }
+}
+
+void TYPE_SATELLITESCENARIO::printAccessTable(bool all) const {
+  std::ostream& console = *out;
+  console << '\n';
+  if (accesses.empty()) {
+    console << " There are none access.\n";
+    return;
+  }
+  console << "There are " << fortran::writeI(nAccess, 3) << " accesses:\n";
+  std::string line = "  " + fortran::writeA("NO", 2);
+  for (const char* title : {"from name", "to name", "from type", "to type", "bias/m"}) {
+    line += "  " + fortran::writeA(title, 20);
+  }
+  console << line << '\n';
+  line = "  " + std::string(2, '-');
+  for (int k = 0; k < 5; ++k) line += "  " + std::string(20, '-');
+  console << line << '\n';
+  const std::size_t shown = all ? accesses.size() : std::min<std::size_t>(accesses.size(), 20);
+  const auto nameColumn = [this](int type, int position) {
+    if (type != kObjectSatellite && type != kObjectStation) return std::string("unKnown");
+    const bool inside = position >= 1 && static_cast<std::size_t>(position) <=
+                                              (type == kObjectSatellite ? satellites.size()
+                                                                        : stations.size());
+    if (!inside) return std::string("unKnown");
+    const std::string& padded = type == kObjectSatellite
+                                    ? satellites[static_cast<std::size_t>(position - 1)].satName
+                                    : stations[static_cast<std::size_t>(position - 1)].stationName;
+    return fixedWidth(padded, 20);
+  };
+  for (std::size_t k = 0; k < shown; ++k) {
+    const TYPE_ACCESS& a = accesses[k];
+    line = fortran::writeI(a.accessNumber, 4);
+    line += "  " + fortran::writeA(nameColumn(a.fromType, a.fromIndex), 20);
+    line += "  " + fortran::writeA(nameColumn(a.toType, a.toIndex), 20);
+    line += "  " + fortran::writeA(tableTypeWord(a.fromType), 20);
+    line += "  " + fortran::writeA(tableTypeWord(a.toType), 20);
+    for (double b : a.bias) {
+      line += "  ";
+      fortran::appendF(line, b * kEllipsoidRadiusM, 20, 3);
+    }
+    console << line << '\n';
+  }
+  if (shown < accesses.size()) console << " ...\n";
+  console << '\n';
+}
+
+void TYPE_SATELLITESCENARIO::clearScenario() {
+  satellites.clear();
+  stations.clear();
+  accesses.clear();
+  nSat = nStation = nAccess = 0;
+}
+
+// ---- the run ----
+
+void runObservationSimulation(RunContext& context) {
+  context.console() << " simulating observational data...\n";
+  TYPE_SATELLITESCENARIO scenario(context);
+  scenario.createScenario(kScenarioFilePath);
+  scenario.addSatFromFile(kSatellitesFilePath);
+  scenario.addStationsFromFile(kStationsFilePath);
+  scenario.addAccessesFromFile(kAccessesFilePath);
+  std::vector<int> all(static_cast<std::size_t>(scenario.nSat));
+  for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k) + 1;
+  scenario.predictOrbits(all);
+  scenario.simulateObservations();
+  scenario.saveObservations();
+  scenario.clearScenario();
+}
+
+}  // namespace kesta

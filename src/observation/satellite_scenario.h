@@ -1,0 +1,161 @@
+#pragma once
+// The satellite scenario: a common series of epochs, satellites, ground
+// stations and accesses, filled from four text files under "files/input/",
+// propagated over the common epochs and observed.
+//
+// Input files are read in free format (numbers and words separated by
+// blanks, commas or line ends; a word holding blanks is quoted) and every
+// read starts on a new line:
+//   scenario  start MJD day and seconds / step s / n (n + 1 epochs) /
+//             element kind 1 or 3 / one text line (not used)
+//   satellites  count, then per satellite: number / name / time keyword
+//             ("YMD", "daysec", "JD", "MJD") / epoch values / element
+//             keyword ("Kepler"/"kepler" km, deg; "Cartesian"/"cartesian"
+//             km, km/s) / six values / reflectivity amrSRP Cd amrDrag Ap
+//             F107 / order and the eight force switches
+//   stations  count, then per station: number / name / longitude latitude
+//             (degrees) altitude (m)
+//   accesses  count, then per access: number, observation type (11-17),
+//             from type, to type, from position, to position
+//             (types: 102 satellite, 101 station, 0 none)
+// Hostile content (an unknown keyword, an index outside the arrays, a
+// latitude beyond 90 degrees, a step that is not positive) prints a message
+// to the console stream and throws ProgramStop(0); a number that cannot be
+// read, or a missing scenario file, throws DataFileError naming the file.
+// No input file is ever created.
+//
+// Every file the scenario writes stays under "files/output/": names read
+// from the input files pass through safeFileNamePart.
+//
+// Positions of satellites, stations and accesses are 1-based, as in the
+// files. Not thread-safe; one scenario per run.
+
+#include <iostream>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kesta/forces/run_context.h"
+#include "kesta/observation/access.h"
+#include "kesta/observation/station.h"
+#include "kesta/satellite/satellite.h"
+#include "kesta/time/epoch.h"
+
+namespace kesta {
+
+// Input files of the observation-simulation run, relative to the working
+// directory.
+inline constexpr const char* kScenarioFilePath = "files/input/object_satelliteScenario.txt";
+inline constexpr const char* kSatellitesFilePath = "files/input/object_satellites.txt";
+inline constexpr const char* kStationsFilePath = "files/input/object_stations.txt";
+inline constexpr const char* kAccessesFilePath = "files/input/object_accesses.txt";
+// Output directories.
+inline constexpr const char* kObservationDirectory = "files/output/obsData/";
+inline constexpr const char* kScenarioEphemerisDirectory = "./files/output/eph/";
+
+// Largest growth of one of the scenario's arrays in one call.
+inline constexpr int kMaxScenarioGrowth = 100000;
+// Longest time the scenario's epochs may cover (1000 Julian years, in
+// seconds, as the command line allows) and most epochs it may hold.
+inline constexpr double kMaxScenarioSpanSeconds = 1000.0 * 365.25 * 86400.0;
+inline constexpr int kMaxScenarioEpochs = 10000000;
+
+class TYPE_SATELLITESCENARIO {
+ public:
+  TYPE_TIMESERIES epochs;  // the common epochs
+  int eleType = 3;         // element kind given to every satellite (1 or 3)
+  int nSat = 0;            // == satellites.size()
+  std::vector<TYPE_SATELLITE> satellites;
+  int nStation = 0;  // == stations.size()
+  std::vector<TYPE_STATION> stations;
+  int nAccess = 0;  // == accesses.size()
+  std::vector<TYPE_ACCESS> accesses;
+
+  // The run context the scenario predicts and observes in: its console
+  // receives the lines of the scenario and of its satellites, stations and
+  // accesses; its tables give the Earth's orientation and the forces. Each
+  // satellite is predicted with a force model of its own, so the result of
+  // one does not depend on the others.
+  RunContext* context = &defaultRunContext();
+  std::ostream* out = &context->console();
+
+  TYPE_SATELLITESCENARIO() = default;
+  explicit TYPE_SATELLITESCENARIO(RunContext& runContext)
+      : context(&runContext), out(&runContext.console()) {}
+  TYPE_SATELLITESCENARIO(const TYPE_SATELLITESCENARIO&) = default;
+  TYPE_SATELLITESCENARIO& operator=(const TYPE_SATELLITESCENARIO&) = default;
+  virtual ~TYPE_SATELLITESCENARIO() = default;
+
+  // ---- operations, in table order ----
+
+  // 1. Fills epochs and eleType from the scenario file and prints the
+  // scenario report. A fractional start day is normalised (day = floor, the
+  // fraction moved into the seconds). A step that is not a positive finite
+  // number, n < 0, more than kMaxScenarioEpochs epochs, a span beyond
+  // kMaxScenarioSpanSeconds or an element kind other than 1 or 3 prints a
+  // message and stops.
+  virtual void createScenario(std::string_view fileName);
+
+  // 2. Generates the ephemerides of the listed satellites (1-based
+  // positions) over epochs: the numerical propagator in the scenario's
+  // context with a force model of the satellite's own, any other propagator
+  // through the satellite's generateEphemeris. With `save`, each is also written as
+  // "./files/output/eph/sat_cartesian_<name>.txt" (position/velocity
+  // layout) and kept for the observations. A position outside 1..nSat
+  // prints a message and stops.
+  virtual void predictOrbits(std::span<const int> positions, bool save = false);
+
+  // 3. The state table of every station over epochs, in the context.
+  virtual void generateStationEphemerides();
+
+  // 4. The console table of the accesses (at most 20 rows unless `all`).
+  virtual void printAccessTable(bool all = false) const;
+
+  // 5. Releases the satellites, stations and accesses.
+  virtual void clearScenario();
+
+  // 6-8. Enlarge an array by n default elements, keeping the existing ones.
+  // n < 0 or n > 100000 prints "Error @ subroutine
+  // satelliteScenario_addSatellite" and "Invalid input, n = <n>" and stops.
+  virtual void satelliteScenario_addSatellite(int n);
+  virtual void satelliteScenario_addStation(int n);
+  virtual void satelliteScenario_addAccess(int n);
+
+  // 9. Appends the satellites of a file. A missing file prints "WARNING:
+  // file does not exist." and "file name: <name>" and adds nothing.
+  virtual void addSatFromFile(std::string_view fileName);
+  // 10. Appends the stations of a file and generates their state tables. A
+  // missing file prints "Error: File <name> does not exist." and stops.
+  virtual void addStationsFromFile(std::string_view fileName);
+  // 11. Appends the accesses of a file; the positions and object types are
+  // checked against the satellites and stations already present. A missing
+  // file prints "Warning: no access file." and "filename: <name>".
+  virtual void addAccessesFromFile(std::string_view fileName);
+
+  // 12. Computes every access (simulateAccess with the elevation mask).
+  virtual void simulateObservations();
+  // 13. Writes one observation file per access under files/output/obsData/
+  // ("<access name>.txt"; a name already written in this call gets "_2",
+  // "_3", ... before ".txt") and prints "observation data is saved into
+  // <file>" after each successful write.
+  virtual void saveObservations();
+
+  // ---- helpers ----
+
+  // The object at a 1-based position (unchecked beyond an assert).
+  TYPE_SATELLITE& satellite(int position);
+  TYPE_STATION& station(int position);
+  // The name of an object for access names: its name without trailing
+  // blanks, "none" for type 0, "" for an unknown type.
+  std::string objectName(int type, int position) const;
+};
+
+// The observation-simulation run from the working directory: reads the four
+// input files under files/input/, predicts every satellite, simulates and
+// saves the observations, and clears the scenario, in `context` (console
+// lines go to its console).
+void runObservationSimulation(RunContext& context = defaultRunContext());
+
+}  // namespace kesta

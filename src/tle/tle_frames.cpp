@@ -1,0 +1,64 @@
+// The TEME -> J2000 rotation of the catalogue through the frame-conversion
+// cells: the cell J2000 -> TEMEofDate (IAU 1976 precession, IAU 1980
+// nutation with the IAU 1976 mean obliquity, then the equation of the
+// equinoxes back about the z axis) used backwards, at the time scales of the
+// UTC epoch (TT from the leap-second table, UT1 from the Earth-orientation
+// table).
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "kesta/core/error_heap.h"
+#include "kesta/core/file_units.h"
+#include "kesta/frames/frame_conversions.h"
+#include "kesta/time/leap_eop.h"
+#include "kesta/time/time_scales.h"
+#include "kesta/tle/tle_prediction.h"
+
+namespace kesta::tle {
+
+namespace {
+
+// One object per thread: its own error heap, file units, Earth-orientation
+// tables (loaded from the data directory on the first epoch) and cell table.
+class FrameCellRotation final : public TemeToJ2000 {
+ public:
+  FrameCellRotation()
+      : heap_(messages_), units_(heap_, messages_), tables_(heap_, units_), frames_(heap_, tables_) {}
+
+  Mat3 rotation(double mjdUtc) override {
+    TimeScales time{};
+    time.utc = mjdUtc;
+    if (!convertTimeScales(tables_, "utc", time)) fail("time scales", mjdUtc);
+    Mat3 m{};
+    Vec3 offset{};
+    if (!frames_.frameConversion(time, builtinFrame(FrameCode::TEMEofDate), builtinFrame(FrameCode::J2000), m,
+                                 offset)) {
+      fail("frame conversion TEMEofDate -> J2000", mjdUtc);
+    }
+    return m;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what, double mjdUtc) {
+    std::ostringstream text;
+    text.precision(12);
+    text << "TEME -> J2000 at UTC MJD " << mjdUtc << ": " << what << " failed with error " << heap_.errorCode()
+         << " (" << heap_.errorMessage(heap_.errorCode()) << ")";
+    throw std::runtime_error(text.str());
+  }
+
+  std::ostringstream messages_;  // the heap's lines; the failure is thrown
+  ErrorHeap heap_;
+  FileUnitRegistry units_;
+  EarthOrientationTables tables_;
+  FrameConversions frames_;
+};
+
+}  // namespace
+
+std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000() { return std::make_unique<FrameCellRotation>(); }
+
+}  // namespace kesta::tle

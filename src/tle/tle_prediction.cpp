@@ -1,0 +1,303 @@
+#include "kesta/tle/tle_prediction.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include "kesta/core/constants.h"
+#include "kesta/core/elements.h"
+#include "kesta/core/fortran_io.h"
+#include "kesta/core/progress.h"
+#include "kesta/core/stop.h"
+#include "kesta/tle/sgp4_driver.h"
+#include "kesta/tle/tle_lines.h"
+
+namespace kesta::tle {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDaysPerMinute = 0.0006944444444444445;
+constexpr double kMaxRadiusKm = 500000.0;  // plausibility bounds of a state
+constexpr double kMaxSpeedKmS = 80.0;
+constexpr std::int32_t kSgp4FailureMarker = 1101;
+
+std::string listInt(std::int64_t v) { return fortran::writeI(v, 12); }
+
+std::string listReal(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%25.17g", v);
+  return buffer;
+}
+
+void warnAt(std::string& log, const char* what, std::int32_t satNum, double t) {
+  log += std::string(" ") + what + '\n';
+  log += " satNum = " + listInt(satNum) + " t = " + listReal(t) + '\n';
+}
+
+Vec3 rotate(const Mat3& m, const Vec3& v) noexcept {
+  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+std::unique_ptr<TemeToJ2000> makeRotation(const TlePredictionSettings& s) {
+  return s.rotation ? s.rotation() : frameCellTemeToJ2000();
+}
+
+std::string ephFileName(const TleOptions& o, std::int32_t satNum) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Eph_%05d.txt", satNum);
+  return o.outputDir + "ephTLE/" + name;
+}
+
+}  // namespace
+
+RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, TleFrame frame,
+                   const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
+                   TemeToJ2000* rotation, std::string& log, bool fromLines) {
+  const std::size_t m = times.size();
+  record.eph.emplace(m, TleEphColumn{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN});
+  record.ephKind = frame == TleFrame::Teme ? 2 : 1;
+  record.ephValidColumns = 0;
+  auto& eph = *record.eph;
+  // The epoch as an MJD, formed without adding the fraction to the whole
+  // Julian Date first (that sum rounds to about 20 us).
+  const double epochMjd = (record.jdEpoch - 2400000.5) + record.jdEpochFrac;
+  const bool mjdTimes = m > 0 && std::fabs(times[0]) > 1.0e4;
+  std::vector<double> tsince(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    tsince[j] = mjdTimes ? (times[j] - epochMjd) * 1440.0 : times[j] * 1440.0;
+    eph[j][0] = epochMjd + tsince[j] * kDaysPerMinute;
+  }
+
+  Sgp4 model;
+  Sgp4Error error;
+  try {
+    Sgp4Elements elements;
+    if (fromLines) {
+      elements = sgp4ElementsFromFields(parseTleLines(record.line1, record.line2));
+    } else {
+      elements.epochDaysFrom1950 = record.jdEpoch + record.jdEpochFrac - 2433281.5;
+      elements.bstar = record.bstar;
+      elements.ndot = record.ndot;
+      elements.nddot = record.nddot;
+      elements.ecc = record.ecc;
+      elements.argpRad = record.argp;
+      elements.inclRad = record.incl;
+      elements.meanAnomalyRad = record.meanAnomaly;
+      elements.meanMotionRadMin = record.meanMotion;
+      elements.raanRad = record.raan;
+    }
+    error = model.init(elements, settings.gravitySet, settings.mode);
+  } catch (const TleFormatError& e) {
+    log += std::string(" WARNING: cannot read the element lines (") + e.what() + "). @TLE_orbitPrediction\n";
+    log += " satNum = " + listInt(record.satNum) + '\n';
+    return RecordOutcome::InitFailed;
+  }
+  if (error != Sgp4Error::None) {
+    log += " WARNING: failed to initialise SGP4, error " + std::to_string(static_cast<int>(error)) +
+           ". @TLE_orbitPrediction\n";
+    log += " satNum = " + listInt(record.satNum) + '\n';
+    return RecordOutcome::InitFailed;
+  }
+
+  for (std::size_t j = 0; j < m; ++j) {
+    Vec3 r, v;
+    if (model.propagate(tsince[j], r, v) != Sgp4Error::None) {
+      warnAt(log, "WARNING: failed to calculate ephemeris. @TLE_orbitPrediction", record.satNum, times[j]);
+      return RecordOutcome::PropagationFailed;
+    }
+    const double rNorm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const double vNorm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(rNorm < kMaxRadiusKm) || !(vNorm < kMaxSpeedKmS)) {
+      warnAt(log, "WARNING: got an unreasonable ephemeris. @TLE_orbitPrediction", record.satNum, times[j]);
+      return RecordOutcome::PropagationFailed;
+    }
+    if (frame == TleFrame::J2000) {
+      const Mat3 rot = rotations != nullptr ? (*rotations)[j] : rotation->rotation(eph[j][0]);
+      r = rotate(rot, r);
+      v = rotate(rot, v);
+    }
+    auto& c = eph[j];
+    for (int k = 0; k < 3; ++k) {
+      c[1 + k] = r[k] * kEarthRadiiPerKm;
+      c[4 + k] = v[k] * kVelocityUnitsPerKmS;
+    }
+    ++record.ephValidColumns;
+  }
+  return RecordOutcome::Ok;
+}
+
+TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE>& records,
+                                        std::span<const double> times, std::int32_t frame, bool save,
+                                        bool release, const TleOptions& options,
+                                        const TlePredictionSettings& settings) {
+  if (frame != 1 && frame != 2) {
+    throw std::invalid_argument("TLE_orbitPrediction: frame choice " + std::to_string(frame) +
+                                " is neither 1 (J2000) nor 2 (TEME)");
+  }
+  (void)gravityConstants(settings.gravitySet);
+  const TleFrame tleFrame = static_cast<TleFrame>(frame);
+  if (save) {
+    const std::string folder = options.outputDir + "ephTLE";
+    if (!std::filesystem::is_directory(folder)) {
+      throw DataFileError(folder + "/", "the output folder does not exist");
+    }
+  }
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
+  TlePredictionResult result;
+
+  // With MJD times every record uses the same instants: one rotation per time.
+  std::vector<Mat3> rotations;
+  const bool mjdTimes = !times.empty() && std::fabs(times[0]) > 1.0e4;
+  if (tleFrame == TleFrame::J2000 && mjdTimes && n > 0) {
+    auto rotation = makeRotation(settings);
+    rotations.reserve(times.size());
+    for (double t : times) rotations.push_back(rotation->rotation(t));
+  }
+
+  std::unique_ptr<Sgp4ScratchFile> scratch;
+  if (!settings.scratchPath.empty()) scratch = std::make_unique<Sgp4ScratchFile>(settings.scratchPath);
+
+  std::vector<std::string> logs(n);
+  std::vector<char> failed(n, 0);
+  // Progress on standard error, only when it is a terminal.
+  ProgressReporter progress("records", static_cast<long>(n), settings.progress && isatty(2) == 1, stderr);
+  const std::size_t threadCount = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), 1,
+                                                          std::max<std::size_t>(n, 1));
+  auto work = [&](std::size_t begin, std::size_t end, bool report) {
+    std::unique_ptr<TemeToJ2000> rotation;
+    if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings);
+    for (std::size_t i = begin; i < end; ++i) {
+      TYPE_TLE& record = records[i];
+      failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
+                                rotation.get(), logs[i]) != RecordOutcome::Ok;
+      if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
+      if (release) record.eph.reset();
+      if (report) progress.update(static_cast<long>(std::min(n, (i + 1 - begin) * threadCount)));
+    }
+  };
+  const std::size_t threads = threadCount;
+  if (threads == 1) {
+    work(0, n, true);
+  } else {
+    std::vector<std::thread> pool;
+    const std::size_t chunk = (n + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t) {
+      const std::size_t begin = std::min(n, t * chunk), end = std::min(n, (t + 1) * chunk);
+      pool.emplace_back(work, begin, end, false);
+    }
+    work(0, std::min(n, chunk), true);
+    for (auto& th : pool) th.join();
+    progress.update(static_cast<long>(n));
+  }
+  if (scratch) {
+    // The scratch records, one per initialised object, in record order.
+    for (std::size_t i = 0; i < n; ++i) {
+      try {
+        const TleFields f = parseTleLines(records[i].line1, records[i].line2);
+        Sgp4 model;
+        model.init(sgp4ElementsFromFields(f), settings.gravitySet, settings.mode);
+        scratch->write(static_cast<std::int32_t>(i + 1), f, Sgp4Window{-1440.0, 1440.0, 10.0},
+                       RunMode::Catalogue, InputType::Minutes, model);
+      } catch (const TleFormatError&) {
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    *options.console << logs[i];
+    if (failed[i]) {
+      ++result.failedRecords;
+      result.failureMarker = kSgp4FailureMarker;
+    }
+  }
+  return result;
+}
+
+std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::int32_t frame,
+                     const TleOptions& options, const TlePredictionSettings& settings) {
+  if (frame != 1 && frame != 2) {
+    throw std::invalid_argument("TLE_PV0: frame choice " + std::to_string(frame) +
+                                " is neither 1 (J2000) nor 2 (TEME)");
+  }
+  (void)gravityConstants(settings.gravitySet);
+  const std::string fileName = options.outputDir + "TLEPV0.txt";
+  if (!std::filesystem::is_directory(options.outputDir)) {
+    throw DataFileError(fileName, "the output folder does not exist");
+  }
+  std::ofstream out(fileName, std::ios::out | std::ios::trunc);
+  if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
+  std::unique_ptr<TemeToJ2000> rotation;
+  if (frame == 1) rotation = makeRotation(settings);
+  std::int32_t marker = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    TYPE_TLE& r = records[i];
+    std::string log;
+    const double zero = 0.0;
+    const RecordOutcome outcome = predictRecord(r, std::span<const double>(&zero, 1), static_cast<TleFrame>(frame),
+                                                settings, nullptr, rotation.get(), log);
+    *options.console << log;
+    if (outcome != RecordOutcome::Ok) marker = kSgp4FailureMarker;
+    if (outcome == RecordOutcome::InitFailed) {
+      r.eph.reset();
+      break;  // an initialisation error ends the loop
+    }
+    if (outcome == RecordOutcome::PropagationFailed) {
+      for (int k = 1; k <= 6; ++k) (*r.eph)[0][k] = 0.0;  // written as a zero state, never converted
+    }
+    char head[16];
+    std::snprintf(head, sizeof head, "  %05d", r.satNum);
+    std::string line = head + tleEphemerisLine((*r.eph)[0]) + "  ";
+    fortran::appendF(line, r.bstar, 18, 14);
+    out << line << '\n';
+  }
+  if (!out) throw DataFileError(fileName, "write failed");
+  if (marker == 0) *options.console << " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n";
+  return marker;
+}
+
+std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool write, const TleOptions& options,
+                      const TlePredictionSettings& settings) {
+  const std::int32_t marker = TLE_PV0(count, records, 1, options, settings);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
+  std::ofstream out;
+  const std::string fileName = options.outputDir + "TLEkpl0.txt";
+  if (write) {
+    out.open(fileName, std::ios::out | std::ios::trunc);
+    if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    TYPE_TLE& r = records[i];
+    if (!r.eph || r.ephValidColumns == 0) continue;  // no state: nothing to convert
+    auto& c = (*r.eph)[0];
+    const State6 kepler = cartesianToClassical({c[1], c[2], c[3], c[4], c[5], c[6]});
+    for (int k = 0; k < 6; ++k) c[1 + k] = kepler[k];
+    if (write) {
+      // The ephemeris layout with the six elements in place of the state.
+      char head[16];
+      std::snprintf(head, sizeof head, "  %05d", r.satNum);
+      std::string line = head + tleEphemerisHead(c[0]);
+      for (int k = 1; k <= 3; ++k) {
+        line += "  ";
+        fortran::appendF(line, c[k], 18, 5);
+      }
+      for (int k = 4; k <= 6; ++k) {
+        line += "  ";
+        fortran::appendF(line, c[k], 18, 10);
+      }
+      out << line << '\n';
+    }
+  }
+  if (write && !out) throw DataFileError(fileName, "write failed");
+  return marker;
+}
+
+}  // namespace kesta::tle

@@ -1,0 +1,131 @@
+#include "kesta/tle/tle_program.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include "kesta/core/stop.h"
+#include "kesta/tle/tle.h"
+#include "kesta/tle/tle_prediction.h"
+#include "kesta/tle/verification.h"
+
+namespace kesta::tle {
+
+const char* const kTlePredictionUsage =
+    " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0]\n"
+    "        tle_prediction --verification TLE_FILE [--grav 72|721|84]\n"
+    "   TLE_FILE  blocks of a name line and the two element lines\n"
+    "   FIRST LAST STEP  output times: MJDs (UTC) when |FIRST| > 1e4, otherwise days\n"
+    "             from each object's epoch; STEP in days, not zero\n"
+    "   FRAME     1 J2000, 2 TEME\n"
+    "   --grav    SGP4 gravity constants: 84 (default of predictions), 72 (the\n"
+    "             constants element sets are fitted with; default of --verification), 721\n"
+    "   --pv0     also write files/output/TLEPV0.txt (states at epoch)\n"
+    "   --kpl0    also write files/output/TLEkpl0.txt (elements at epoch)\n"
+    " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
+    " prints the states of each element set over the window of its line 2\n"
+    " (columns 70-105) in the layout of the published SGP4 verification output.\n";
+
+namespace {
+
+class BadArgument : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+double number(const std::string& text, const char* what) {
+  double v = 0.0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) {
+    throw BadArgument(std::string(what) + " is not a number: \"" + text + "\"");
+  }
+  return v;
+}
+
+std::int32_t gravity(const std::string& text) {
+  if (text == "72") return 72;
+  if (text == "721") return 721;
+  if (text == "84") return 84;
+  throw BadArgument("--grav takes 72, 721 or 84, not \"" + text + "\"");
+}
+
+// Times FIRST, FIRST + STEP, ... up to LAST (within a millionth of a step).
+std::vector<double> timeGrid(double first, double last, double step) {
+  if (step == 0.0) throw BadArgument("STEP must not be zero");
+  if ((last - first) * step < 0.0) throw BadArgument("STEP must lead from FIRST to LAST");
+  const double steps = std::floor((last - first) / step + 1.0e-6);
+  if (steps > 1.0e7) throw BadArgument("more than ten million output times");
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(steps) + 1);
+  for (double k = 0; k <= steps; k += 1.0) times.push_back(first + k * step);
+  return times;
+}
+
+}  // namespace
+
+int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    out << kTlePredictionUsage;
+    return 0;
+  }
+  try {
+    if (args[0] == "--verification") {
+      if (args.size() != 2 && !(args.size() == 4 && args[2] == "--grav")) {
+        throw BadArgument("--verification takes a TLE file and optionally --grav 72|721|84");
+      }
+      const std::int32_t grav = args.size() == 4 ? gravity(args[3]) : 72;
+      std::ifstream in(args[1]);
+      if (!in) throw DataFileError(args[1], "cannot be opened for reading");
+      runVerification(in, out, grav);
+      return 0;
+    }
+    if (args.size() < 5) throw BadArgument("expected TLE_FILE FIRST LAST STEP FRAME");
+    const double first = number(args[1], "FIRST");
+    const double last = number(args[2], "LAST");
+    const double step = number(args[3], "STEP");
+    std::int32_t frame = 0;
+    if (args[4] == "1") frame = 1;
+    else if (args[4] == "2") frame = 2;
+    else throw BadArgument("FRAME is 1 (J2000) or 2 (TEME), not \"" + args[4] + "\"");
+    TlePredictionSettings settings;
+    bool pv0 = false, kpl0 = false;
+    for (std::size_t i = 5; i < args.size(); ++i) {
+      if (args[i] == "--grav" && i + 1 < args.size()) {
+        settings.gravitySet = gravity(args[++i]);
+      } else if (args[i] == "--pv0") {
+        pv0 = true;
+      } else if (args[i] == "--kpl0") {
+        kpl0 = true;
+      } else {
+        throw BadArgument("unknown option \"" + args[i] + "\"");
+      }
+    }
+    const std::vector<double> times = timeGrid(first, last, step);
+    TleOptions options;
+    options.console = &out;
+    std::vector<TYPE_TLE> records = readTleFile(args[0], options);
+    std::filesystem::create_directories(options.outputDir + "ephTLE");
+    const TlePredictionResult result =
+        TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, true,
+                            options, settings);
+    if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
+    if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
+    out << " ^_^ " << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
+        << " objects predicted into '" << options.outputDir << "ephTLE/'.\n";
+    return 0;
+  } catch (const BadArgument& e) {
+    err << " tle_prediction: " << e.what() << "\n" << kTlePredictionUsage;
+    return 2;
+  } catch (const DataFileError& e) {
+    err << ' ' << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    err << " tle_prediction: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace kesta::tle

@@ -1,0 +1,309 @@
+// Prediction of the catalogue: TEME states against python3-sgp4, the
+// handling of failing records, the files of the ephemerides and of the
+// states and elements at epoch, and the threaded run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kesta/core/elements.h"
+#include "kesta/core/stop.h"
+#include "kesta/tle/tle.h"
+#include "kesta/tle/tle_prediction.h"
+
+namespace kesta::tle {
+namespace {
+
+constexpr double kKm = 6378.1363;
+constexpr double kKmS = 7.905366149846076;
+
+std::vector<TYPE_TLE> catalogue(std::ostream& console) {
+  TleOptions o;
+  o.console = &console;
+  return readTleFile(KESTA_TEST_FIXTURES "/tle/catalogue.tle", o);
+}
+
+TlePredictionSettings quietSettings() {
+  TlePredictionSettings s;
+  s.progress = false;
+  return s;
+}
+
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name) : path_(std::filesystem::temp_directory_path() / ("kesta_tlep_" + name)) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_ / "ephTLE");
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string dir() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::string> linesOf(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// TEME states at 0, 0.5 and 1 day from each epoch against python3-sgp4 with
+// the WGS-84 constants (tests/fixtures/tle/make_prediction.py): 1 mm and
+// 1 mm/s; the times at which it reports an error end our record too.
+TEST(TlePrediction, TemeStatesMatchIndependentModel) {
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  const std::vector<double> days{0.0, 0.5, 1.0};
+  TleOptions o;
+  o.console = &console;
+  const TlePredictionResult result =
+      TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, days, 2, false, false, o, quietSettings());
+  EXPECT_EQ(result.failureMarker, 1101);
+  EXPECT_EQ(result.failedRecords, 5);  // 22312, 28872, 29141, 33333, 33334
+
+  std::map<int, std::vector<std::string>> expected;
+  std::ifstream table(KESTA_TEST_FIXTURES "/tle/prediction_teme_wgs84.txt");
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    expected[std::stoi(line)].push_back(line);
+  }
+  std::map<int, int> seen;
+  int compared = 0;
+  for (const TYPE_TLE& r : records) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(r.eph);
+    ASSERT_EQ(r.eph->size(), 3u);
+    EXPECT_EQ(r.ephKind, 2);
+    const int block = seen[r.satNum]++;
+    int valid = 0;
+    for (int j = 0; j < 3; ++j) {
+      std::istringstream f(expected.at(r.satNum).at(static_cast<std::size_t>(3 * block + j)));
+      int sat;
+      double d;
+      std::string x;
+      f >> sat >> d >> x;
+      const auto& c = (*r.eph)[static_cast<std::size_t>(j)];
+      if (x == "error" || valid < j) {
+        EXPECT_TRUE(std::isnan(c[1])) << j;
+        continue;
+      }
+      ++valid;
+      double y, z, vx, vy, vz;
+      f >> y >> z >> vx >> vy >> vz;
+      EXPECT_NEAR(c[0], (r.jdEpoch - 2400000.5) + r.jdEpochFrac + days[static_cast<std::size_t>(j)], 1e-9);
+      EXPECT_NEAR(c[1] * kKm, std::stod(x), 1e-6);
+      EXPECT_NEAR(c[2] * kKm, y, 1e-6);
+      EXPECT_NEAR(c[3] * kKm, z, 1e-6);
+      EXPECT_NEAR(c[4] * kKmS, vx, 1e-9);
+      EXPECT_NEAR(c[5] * kKmS, vy, 1e-9);
+      EXPECT_NEAR(c[6] * kKmS, vz, 1e-9);
+      ++compared;
+    }
+    EXPECT_EQ(r.ephValidColumns, valid);
+  }
+  EXPECT_EQ(compared, 89);
+  // Each failure is reported once, and the run went on to the last record.
+  const std::string text = console.str();
+  EXPECT_NE(text.find(" WARNING: failed to calculate ephemeris. @TLE_orbitPrediction\n satNum =        28872 t = "),
+            std::string::npos);
+  EXPECT_NE(text.find(" WARNING: failed to initialise SGP4, error 3. @TLE_orbitPrediction\n satNum =        33334\n"),
+            std::string::npos);
+}
+
+// J2000 states against python3-sgp4 rotated with pyerfa's IAU 1976
+// precession, IAU 1980 nutation and equation of the equinoxes
+// (tests/fixtures/tle/make_prediction_j2000.py): within 1 cm and 1 um/s,
+// with days from the epoch and with the same instants given as MJDs.
+TEST(TlePrediction, J2000StatesMatchIndependentRotation) {
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(12);
+  TleOptions o;
+  o.console = &console;
+  std::vector<TYPE_TLE> byDays = records;
+  const std::vector<double> days{0.0, 0.5, 1.0};
+  TLE_orbitPrediction(12, byDays, days, 1, false, false, o, quietSettings());
+  std::ifstream table(KESTA_TEST_FIXTURES "/tle/prediction_j2000_wgs84.txt");
+  int compared = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int sat;
+    double d;
+    State6 expected;
+    f >> sat >> d;
+    for (double& x : expected) f >> x;
+    const auto it = std::find_if(byDays.begin(), byDays.end(), [&](const TYPE_TLE& r) { return r.satNum == sat; });
+    ASSERT_NE(it, byDays.end());
+    const auto j = static_cast<std::size_t>(std::lround(d * 2.0));
+    const auto& c = (*it->eph)[j];
+    EXPECT_EQ(it->ephKind, 1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(c[1 + k] * kKm, expected[static_cast<std::size_t>(k)], 1e-5) << line;
+      EXPECT_NEAR(c[4 + k] * kKmS, expected[static_cast<std::size_t>(3 + k)], 1e-9) << line;
+    }
+    // The same instant as an MJD: the rotation table of the MJD path.
+    std::vector<TYPE_TLE> one{*it};
+    const std::vector<double> mjd{c[0]};
+    TLE_orbitPrediction(1, one, mjd, 1, false, false, o, quietSettings());
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR((*one[0].eph)[0][k] * kKm, c[k] * kKm, 1e-5);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 34);
+}
+
+// MJD times give the same states as the equivalent days from the epoch;
+// the failure marker is reset by each call; no times is no column.
+TEST(TlePrediction, MjdTimesMarkerResetAndNoTimes) {
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(3);
+  TleOptions o;
+  o.console = &console;
+  const double epochMjd = (records[2].jdEpoch - 2400000.5) + records[2].jdEpochFrac;
+  const std::vector<double> mjd{epochMjd + 0.25, epochMjd + 1.0};
+  const std::vector<double> days{0.25, 1.0};
+  std::vector<TYPE_TLE> byMjd = records, byDays = records;
+  EXPECT_EQ(TLE_orbitPrediction(3, byMjd, mjd, 2, false, false, o, quietSettings()).failureMarker, 0);
+  TLE_orbitPrediction(3, byDays, days, 2, false, false, o, quietSettings());
+  for (int j = 0; j < 2; ++j) {
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR((*byMjd[2].eph)[j][k], (*byDays[2].eph)[j][k], 1e-6 / kKm);
+  }
+
+  std::vector<TYPE_TLE> none = records;
+  const TlePredictionResult r = TLE_orbitPrediction(3, none, std::span<const double>(), 2, false, false, o, quietSettings());
+  EXPECT_EQ(r.failureMarker, 0);
+  ASSERT_TRUE(none[0].eph);
+  EXPECT_TRUE(none[0].eph->empty());
+  EXPECT_THROW(TLE_orbitPrediction(3, none, days, 3, false, false, o, quietSettings()), std::invalid_argument);
+  TlePredictionSettings bad = quietSettings();
+  bad.gravitySet = 85;
+  EXPECT_THROW(TLE_orbitPrediction(3, none, days, 2, false, false, o, bad), std::invalid_argument);
+}
+
+// Two threads give the same columns, bit for bit, and the same console.
+TEST(TlePrediction, ThreadsGiveTheSameResults) {
+  std::ostringstream c1, c2;
+  std::vector<TYPE_TLE> one = catalogue(c1), two = catalogue(c2);
+  std::vector<double> days;
+  for (int k = 0; k <= 20; ++k) days.push_back(0.1 * k);
+  TleOptions o1, o2;
+  o1.console = &c1;
+  o2.console = &c2;
+  TlePredictionSettings s = quietSettings();
+  TLE_orbitPrediction(static_cast<std::int32_t>(one.size()), one, days, 2, false, false, o1, s);
+  s.threads = 2;
+  TLE_orbitPrediction(static_cast<std::int32_t>(two.size()), two, days, 2, false, false, o2, s);
+  EXPECT_EQ(c1.str(), c2.str());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    for (std::size_t j = 0; j < days.size(); ++j) {
+      for (int k = 0; k < 7; ++k) {
+        const double a = (*one[i].eph)[j][k], b = (*two[i].eph)[j][k];
+        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ' ' << j << ' ' << k;
+      }
+    }
+  }
+}
+
+TEST(TlePrediction, SavedEphemerisFiles) {
+  TempDir tmp("save");
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(1);  // 00005, epoch 2000-06-27 18:50:19.733568 UTC (day 179 of a leap year)
+  console.str("");
+  TleOptions o;
+  o.console = &console;
+  o.outputDir = tmp.dir();
+  const std::vector<double> days{0.0, 0.25};
+  TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings());
+  EXPECT_FALSE(records[0].eph);  // released after saving
+  const auto lines = linesOf(tmp.dir() + "ephTLE/Eph_00005.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  // MJD 18.10, date, three positions 18.5 and three velocities 18.10, each after 2 blanks.
+  EXPECT_EQ(lines[0].size(), 2u + 18 + 2 + 19 + 3 * 20 + 3 * 20);
+  EXPECT_EQ(lines[0].substr(0, 41), "    51722.7849506200  2000-06-27 18:50:20");
+  EXPECT_EQ(lines[1].substr(22, 19), "2000-06-28 00:50:20");
+
+  // Missing folder: a clear error.
+  o.outputDir = tmp.dir() + "nowhere/";
+  EXPECT_THROW(TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings()), DataFileError);
+  // No ephemeris: the warning.
+  TYPE_TLE empty;
+  TLE_saveEph(empty, tmp.dir() + "x.txt", o);
+  EXPECT_EQ(console.str(), " WARNING: no data in TLE%eph. @subroutine TLE_saveEph\n");
+}
+
+// Seconds are rounded before they are split, so 59.6 s past a minute is the
+// next minute and the last half second of a day is 00:00:00 of the next.
+TEST(TlePrediction, EphemerisTimeRounding) {
+  struct Case {
+    double mjd;
+    const char* stamp;
+  };
+  for (const Case c : {Case{58000.0 + 59.6 / 86400.0, "2017-09-04 00:01:00"},
+                       Case{58000.0 + 86399.6 / 86400.0, "2017-09-05 00:00:00"},
+                       Case{51544.5, "2000-01-01 12:00:00"}}) {
+    EXPECT_EQ(tleEphemerisHead(c.mjd).substr(22), c.stamp) << c.mjd;
+  }
+}
+
+TEST(TlePrediction, StatesAndElementsAtEpoch) {
+  TempDir tmp("pv0");
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(3);
+  TleOptions o;
+  o.console = &console;
+  o.outputDir = tmp.dir();
+  console.str("");
+  EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 0);
+  EXPECT_EQ(console.str(), " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n");
+  const auto lines = linesOf(tmp.dir() + "TLEPV0.txt");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 7), "  00005");
+  // B* at the end, 18 wide with 14 decimals.
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 20), "    0.00002809800000");
+  // The TEME state at epoch of 00005 from the published verification output (WGS-72 there,
+  // so within 30 m).
+  EXPECT_NEAR((*records[0].eph)[0][1] * kKm, 7022.46529266, 0.03);
+
+  // An element set the model refuses at initialisation ends the loop and
+  // suppresses the closing line.
+  records[1].line2 = "2 04632  11.4628 273.1101 1.00000 207.6000 143.9350  1.20231981 44145";
+  console.str("");
+  EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 1101);
+  EXPECT_EQ(console.str().find("PV0s of TLEs are saved"), std::string::npos);
+  EXPECT_FALSE(records[1].eph);
+  EXPECT_EQ(linesOf(tmp.dir() + "TLEPV0.txt").size(), 1u);
+
+  // Elements at epoch: the conversion of the J2000 state, written when asked.
+  std::vector<TYPE_TLE> good = catalogue(console);
+  good.resize(2);
+  TlePredictionSettings s = quietSettings();
+  s.rotation = [] {
+    struct Identity : TemeToJ2000 {
+      Mat3 rotation(double) override { return Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+    };
+    return std::make_unique<Identity>();
+  };
+  std::vector<TYPE_TLE> states = good;
+  TLE_PV0(2, states, 1, o, s);
+  EXPECT_EQ(TLE_kpl0(2, good, true, o, s), 0);
+  const auto& c = (*states[0].eph)[0];
+  const State6 expected = cartesianToClassical({c[1], c[2], c[3], c[4], c[5], c[6]});
+  for (int k = 0; k < 6; ++k) EXPECT_EQ((*good[0].eph)[0][k + 1], expected[k]);
+  EXPECT_NEAR((*good[0].eph)[0][2], 0.1859667, 0.01);  // osculating e near the mean e
+  EXPECT_EQ(linesOf(tmp.dir() + "TLEkpl0.txt").size(), 2u);
+}
+
+}  // namespace
+}  // namespace kesta::tle

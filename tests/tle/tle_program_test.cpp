@@ -1,0 +1,92 @@
+// The tle_prediction program: usage, refused arguments, the verification
+// mode and a catalogue run writing its files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kesta/tle/tle_program.h"
+
+namespace kesta::tle {
+namespace {
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+ProgramRun run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = tlePredictionProgram(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(TlePredictionProgram, UsageAndRefusedArguments) {
+  const ProgramRun usage = run({});
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.out, kTlePredictionUsage);
+
+  const std::string tle = KESTA_TEST_FIXTURES "/tle/catalogue.tle";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{tle, "0", "1"}, "expected TLE_FILE FIRST LAST STEP FRAME"},
+      {{tle, "0", "1", "0", "2"}, "STEP must not be zero"},
+      {{tle, "0", "1", "-0.1", "2"}, "STEP must lead from FIRST to LAST"},
+      {{tle, "0", "x1", "0.1", "2"}, "LAST is not a number: \"x1\""},
+      {{tle, "0", "1", "0.1", "3"}, "FRAME is 1 (J2000) or 2 (TEME), not \"3\""},
+      {{tle, "0", "1", "0.1", "2", "--grav", "85"}, "--grav takes 72, 721 or 84, not \"85\""},
+      {{tle, "0", "1", "0.1", "2", "--fast"}, "unknown option \"--fast\""},
+      {{"--verification"}, "--verification takes a TLE file"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" Usage: tle_prediction"), std::string::npos);
+  }
+  const ProgramRun missing = run({"--verification", "no/such/file.tle"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no/such/file.tle"), std::string::npos);
+}
+
+TEST(TlePredictionProgram, VerificationModeStartsLikeThePublishedOutput) {
+  const ProgramRun r = run({"--verification", KESTA_TEST_FIXTURES "/tle/SGP4-VER.TLE"});
+  EXPECT_EQ(r.status, 0);
+  std::ifstream expected(KESTA_TEST_FIXTURES "/tle/tcppver.out");
+  std::string first, second;
+  std::getline(expected, first);
+  std::getline(expected, second);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  EXPECT_EQ(r.out.substr(0, first.size() + 1), first + "\n");
+  // The state line at epoch is the published line, character for character.
+  EXPECT_EQ(r.out.substr(first.size() + 1, second.size()), second.substr(0, second.find_last_not_of("\r") + 1));
+}
+
+TEST(TlePredictionProgram, CatalogueRunWritesFiles) {
+  const auto old = std::filesystem::current_path();
+  const auto dir = std::filesystem::temp_directory_path() / "kesta_tle_program";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  const ProgramRun r = run({KESTA_TEST_FIXTURES "/tle/catalogue.tle", "0", "1", "0.25", "2", "--grav", "72", "--pv0"});
+  std::filesystem::current_path(old);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/'."), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_00005.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "files/output/TLEPV0.txt"));
+  std::ifstream eph(dir / "files/output/ephTLE/Eph_00005.txt");
+  int lines = 0;
+  for (std::string l; std::getline(eph, l);) ++lines;
+  EXPECT_EQ(lines, 5);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kesta::tle
