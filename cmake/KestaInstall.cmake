@@ -28,11 +28,15 @@ endforeach()
 
 # The bundled data directory; installed programs fall back to it when the
 # working directory holds no KESTA/files/ and KESTA_DATA_DIR is not set.
-set(KESTA_INSTALLED_DATA_DIR "${CMAKE_INSTALL_FULL_DATADIR}/kesta/files/")
+# The programs find it relative to their own location (bin/../share/kesta/
+# files/), so a prefix chosen at install time (cmake --install --prefix)
+# works as well as the configured one.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/KESTA/files/"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/kesta/files")
+file(RELATIVE_PATH _kesta_data_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}"
+  "/prefix/${CMAKE_INSTALL_DATADIR}/kesta/files")
 if(TARGET kesta_app)
-  target_compile_definitions(kesta_app PRIVATE KESTA_INSTALLED_DATA_DIR="${KESTA_INSTALLED_DATA_DIR}")
+  target_compile_definitions(kesta_app PRIVATE KESTA_DATA_DIR_FROM_BIN="${_kesta_data_from_bin}/")
 endif()
 
 install(EXPORT KestaTargets

@@ -1,19 +1,27 @@
 // Predicts a sun-synchronous orbit for two hours with the full force model
 // and prints its position and velocity every 20 minutes.
 //
-// Build against the installed package (see CMakeLists.txt), then run it from
-// a directory holding KESTA/files/ or anywhere once installed: it reads the
-// data directory given by the first argument, or the installed one.
+// Build against the installed package (see CMakeLists.txt) and run it from
+// anywhere: it reads the data directory given as its first argument, or the
+// one installed with the package.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string>
 #include <vector>
 
+#include <kesta/forces/run_context.h>
 #include <kesta/satellite/satellite.h>
 #include <kesta/time/epoch.h>
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kesta;
   try {
+    // The run context owns what the prediction loads: tables from the data
+    // directory, the planetary-ephemeris reader, the error heap, the console.
+    const std::string dataDirectory = argc > 1 ? argv[1] : KESTA_DATA_DIR_DEFAULT;
+    RunContext context(std::cout, dataDirectory);
+
     // Start epoch 2021-03-01 00:00:00 UTC and an output grid every 20 min.
     TYPE_T start;
     start.create("date", "2021 3 1 0 0 0");
@@ -37,7 +45,7 @@ int main() {
     options.order = 20;               // gravity field to degree and order 20
     options.forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1};
     satellite.sat_init(start, elements, options);
-    satellite.generateEphemeris(grid);
+    satellite.generateEphemeris(grid, context);
 
     std::printf("%-23s %14s %14s %14s %12s %12s %12s\n", "epoch (UTC)", "x [km]", "y [km]",
                 "z [km]", "vx [km/s]", "vy [km/s]", "vz [km/s]");

@@ -1,5 +1,7 @@
 #include "kesta/app/run_driver.h"
 
+#include "kesta/forces/run_context.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -209,6 +211,10 @@ std::vector<TYPE_T> buildEpochGrid(const TYPE_T& start, double stepSeconds, int 
 }
 
 int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
+  return runOrbitPrediction(argc, argv, out, defaultRunContext());
+}
+
+int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& context) {
   const int given = argc > 0 ? argc - 1 : 0;
   if (given != kParameterCount) {
     printUsage(out);
@@ -323,7 +329,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out) {
 
   out << " Generating ephemeris...\n";
   out.flush();
-  satellite.generateEphemeris(epochGrid);
+  satellite.generateEphemeris(epochGrid, context);
   // A prediction that stopped early (decay, a state no longer finite) keeps
   // the entries computed before the stop; the run must not then claim success.
   const std::size_t entriesComputed = satellite.ephemeris ? satellite.ephemeris->size() : 0;

@@ -15,6 +15,8 @@
 
 namespace kesta {
 
+class RunContext;
+
 // Width of the text field each command-line argument is fetched into.
 inline constexpr std::size_t kArgumentWidth = 255;
 
@@ -26,6 +28,9 @@ inline constexpr double kMaxGridSpanSeconds = 1000.0 * 365.25 * 86400.0;
 // std::cout). Returns the exit status 0; rejected input ends with a
 // ProgramStop carrying status 0.
 int runOrbitPrediction(int argc, char** argv, std::ostream& out);
+// The same with the data and tables of `context` (its data directory, its
+// error heap); the form above uses defaultRunContext().
+int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& context);
 
 // Prints the 27 lines of the usage text.
 void printUsage(std::ostream& out);

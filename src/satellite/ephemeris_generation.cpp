@@ -78,13 +78,17 @@ bool allFinite(const State6& y) {
 }  // namespace
 
 void TYPE_SATELLITE::generateEphemeris(std::span<const TYPE_T> epochGrid) {
+  generateEphemeris(epochGrid, defaultRunContext());
+}
+
+void TYPE_SATELLITE::generateEphemeris(std::span<const TYPE_T> epochGrid, RunContext& context) {
   const std::string_view name = trimRight(propagator);
   if (name == "numerical") {
-    generateNumerical(*this, epochGrid);
+    generateNumerical(*this, epochGrid, context);
   } else if (name == "two-body") {
     generateTwoBody(*this, epochGrid);
   } else if (name == "SGP4") {
-    std::cout << " unfinished part! @generateEphemerisSGP4\n";
+    context.console() << " unfinished part! @generateEphemerisSGP4\n";
   }
   // Any other name: nothing happens.
 }

@@ -22,6 +22,8 @@
 
 namespace kesta {
 
+class RunContext;
+
 inline constexpr std::size_t kSatNameWidth = 100;
 inline constexpr std::size_t kPropagatorWidth = 10;
 
@@ -107,6 +109,10 @@ class TYPE_SATELLITE {
   // Slot 2. Fills the ephemeris at every epoch of the grid with the
   // propagator named by `propagator`.
   virtual void generateEphemeris(std::span<const TYPE_T> epochGrid);
+  // The same with the data, tables and console of `context` instead of the
+  // program's default context (for library callers and the programs' chosen
+  // data directory). Not a table slot.
+  void generateEphemeris(std::span<const TYPE_T> epochGrid, RunContext& context);
 
   // Slot 3. Writes the ephemeris file in layout ephType (1 Keplerian, 2
   // position/velocity, 3 non-singular) and releases the ephemeris unless

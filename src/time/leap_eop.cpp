@@ -471,14 +471,39 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
     return values_;
   }
   const double y = *linearInterpolate(*heap_, a.mjd, a.y, b.mjd, b.y, mjdUtc);
-  const double u = *linearInterpolate(*heap_, a.mjd, a.ut1MinusUtc, b.mjd, b.ut1MinusUtc, mjdUtc);
+  // UT1 - UTC jumps by a whole second at a leap second: across such a step
+  // the smooth quantity UT1 - TAI is interpolated and TAI - UTC of the epoch
+  // added back. This is done when the rows carry the step (removing it
+  // brings them closer, as in every published table); rows that do not (a
+  // constant UT1 - UTC over years, say) and pairs without a step are
+  // interpolated as they stand, exactly as before.
+  double ua = a.ut1MinusUtc;
+  double ub = b.ut1MinusUtc;
+  double stepBack = 0.0;
+  bool leapInBetween = false;
+  const int la = leap_->rowAt(a.mjd);
+  const int lb = leap_->rowAt(b.mjd);
+  const int lt = leap_->rowAt(mjdUtc);
+  if (la >= 0 && lb >= 0 && lt >= 0) {
+    const auto& leapRows = leap_->rows();
+    const double taiA = leapRows[static_cast<std::size_t>(la)].taiMinusUtc;
+    const double taiB = leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
+    const double jump = ub - ua;
+    leapInBetween = taiA != taiB && std::fabs(jump - (taiB - taiA)) < std::fabs(jump);
+    if (leapInBetween) {
+      ua -= taiA;
+      ub -= taiB;
+      stepBack = leapRows[static_cast<std::size_t>(lt)].taiMinusUtc;
+    }
+  }
+  const double u = *linearInterpolate(*heap_, a.mjd, ua, b.mjd, ub, mjdUtc);
   values_.xp = *x * kPoleRadiansPerArcsecond;
   values_.yp = y * kPoleRadiansPerArcsecond;
-  values_.ut1MinusUtc = u;
+  values_.ut1MinusUtc = leapInBetween ? u + stepBack : u;
   const double perDay = 1.0 / (b.mjd - a.mjd);
   values_.xpRate = (b.x - a.x) * kPoleRadiansPerArcsecond * perDay;
   values_.ypRate = (b.y - a.y) * kPoleRadiansPerArcsecond * perDay;
-  values_.ut1Rate = (b.ut1MinusUtc - a.ut1MinusUtc) * perDay;
+  values_.ut1Rate = (ub - ua) * perDay;
   heap_->checkOut("syne");
   return values_;
 }

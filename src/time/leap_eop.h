@@ -129,8 +129,12 @@ class EarthOrientationTables {
 
   // Sets the pole coordinates, UT1 - UTC and their daily rates for a UTC MJD
   // by linear interpolation between the bracketing rows, loading the tables
-  // first if needed. Outside the table: zeros (rates unchanged) when
-  // eopZeroOutside() is true, else error 3005. Returns current().
+  // first if needed. Between two rows on either side of a leap second whose
+  // UT1 - UTC values carry the step, UT1 - TAI is interpolated instead (and
+  // the rate is that of UT1 - TAI), so that the step does not smear over
+  // the day. Outside the
+  // table: zeros (rates unchanged) when eopZeroOutside() is true, else error
+  // 3005. Returns current().
   // Throws DataFileError when the lazy load of the data files fails (the
   // error-heap record of the failure stays pending).
   const EopValues& syncEOP(double mjdUtc);

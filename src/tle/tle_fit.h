@@ -19,9 +19,10 @@ struct TleFitSettings {
   // Stop rules: at most this many iterations; stop when the norm of the
   // correction vector is at most correctionTolerance or the root mean square
   // of the residuals (canonical units, Earth radii and 7.905 km/s) at most
-  // rmsTolerance. The defaults (10, 1e-6, 1e-5) end near 60 m RMS: 1e-5
-  // Earth radii is 64 m. Tight values such as (30, 1e-12, 1e-10) reach the
-  // rounding of the element lines (metres).
+  // rmsTolerance. The defaults (10, 1e-6, 1e-5) stop as soon as the RMS is
+  // below 1e-5 Earth radii (64 m), often with the mean motion some 1e-7
+  // rev/day off. Tight values such as (30, 1e-12, 1e-10) go on to the
+  // rounding of the element lines.
   int maxIterations = 10;
   double correctionTolerance = 1.0e-6;
   double rmsTolerance = 1.0e-5;

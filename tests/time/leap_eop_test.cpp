@@ -301,6 +301,52 @@ TEST(SyncEop, RatesOfThePairAndAtARowThePairStartingThere) {
   EXPECT_NEAR(last.ut1Rate, -0.1781029 + 0.1775806, 1e-15);
 }
 
+// The leap second at the end of 2016: UT1 - UTC steps from -0.4077492 s
+// (2016-12-31) to +0.5912977 s (2017-01-01) in the IERS C04 rows, while
+// UT1 - TAI runs on smoothly; interpolating UT1 - UTC itself was 0.5 s off
+// at noon of the leap day.
+TEST(SyncEop, AcrossALeapSecondUt1MinusTaiIsInterpolated) {
+  const EopRows rows{{57753, 0.081284, 0.263013, -0.4077492},
+                     {57754, 0.080406, 0.263110, 0.5912977},
+                     {57755, 0.080234, 0.263612, 0.5901980}};
+  Fixture f;
+  f.setEop(rows);
+  f.setLeap(kLeapRows);  // 36 s from 2015-07-01, 37 s from 2017-01-01
+  // UT1 - TAI at the two rows: -36.4077492 and -36.4087023.
+  struct Case {
+    double mjd;
+    double u;
+  };
+  const Case cases[] = {
+      {57753.0, -0.4077492},
+      {57753.5, 36.0 + 0.5 * (-36.4077492 - 36.4087023)},  // -0.40822575, not +0.0918
+      {57753.75, 36.0 - 36.4077492 + 0.75 * (-36.4087023 + 36.4077492)},
+      {57754.0, 0.5912977},  // the next pair, which has no step
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(f.tables.syncEOP(c.mjd).ut1MinusUtc, c.u, 1e-12) << c.mjd;
+  }
+  // The rate is that of UT1 - TAI, not the step.
+  EXPECT_NEAR(f.tables.syncEOP(57753.5).ut1Rate, -36.4087023 + 36.4077492, 1e-12);
+  // Without a step in the pair the value is the plain line, bit for bit.
+  const double t = 57754.3;
+  EXPECT_EQ(f.tables.syncEOP(t).ut1MinusUtc, (t - 57754.0) * (0.5901980 - 0.5912977) / (57755.0 - 57754.0) + 0.5912977);
+  EXPECT_EQ(f.tables.syncEOP(t).ut1Rate, (0.5901980 - 0.5912977) * (1.0 / (57755.0 - 57754.0)));
+  // With a leap-second table that has no step there the rows are
+  // interpolated as they stand.
+  Fixture noLeap;
+  noLeap.setEop(rows);
+  noLeap.setLeap({{0, 1972, 1, 1, 10}});
+  EXPECT_NEAR(noLeap.tables.syncEOP(57753.5).ut1MinusUtc, 0.5 * (-0.4077492 + 0.5912977), 1e-12);
+  // Rows that do not carry the step (a constant UT1 - UTC over years across
+  // a 27-s jump of a made-up table) are interpolated as they stand.
+  Fixture sparse;
+  sparse.setEop({{57000, 0.1, 0.3, -0.1782}, {61000, 0.1, 0.3, -0.1782}});
+  sparse.setLeap({{0, 1972, 1, 1, 10}, {0, 2017, 1, 1, 37}});
+  EXPECT_EQ(sparse.tables.syncEOP(58000.0).ut1MinusUtc, -0.1782);
+  EXPECT_FALSE(f.heap.pending());
+}
+
 TEST(SyncEop, OutsideTheTableGivesZerosAndKeepsRates) {
   Fixture f;
   f.setEop(kDailyRows);
