@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << '\n';
     if (!defaultData) std::cerr << kesta::describeDataDirectory(data) << '\n';
     return kesta::kDataFileErrorExitStatus;
+  } catch (const kesta::OutputFileError& error) {
+    std::cout.flush();
+    std::cerr << error.what() << '\n';
+    return kesta::kDataFileErrorExitStatus;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "Error: " << error.what() << '\n';

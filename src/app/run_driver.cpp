@@ -5,11 +5,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "kesta/core/constants.h"
 #include "kesta/core/fortran_io.h"
@@ -107,6 +110,38 @@ bool dateTimeLayoutReadable(std::string_view text) {
   return std::isfinite(second);
 }
 
+// Why six classical elements (a in km, e, angles in degrees) are not an
+// ellipse that stays above the Earth's surface; empty when they are one.
+// The integrator would otherwise stop at once with its decay message, which
+// describes a decayed orbit, not wrong input.
+std::string ellipseProblem(const State6& elementsKmDeg) {
+  const double a = elementsKmDeg[0];
+  const double e = elementsKmDeg[1];
+  if (!(a > 0.0)) return "the semi-major axis " + shortestText(a) + " km is not positive";
+  if (e < 0.0) return "the eccentricity " + shortestText(e) + " is negative";
+  if (!(e < 1.0)) return "the eccentricity " + shortestText(e) + " is not below 1";
+  const double perigeeKm = a * (1.0 - e);
+  if (!(perigeeKm > kKmPerEarthRadius)) {
+    return "the perigee radius a(1 - e) = " + shortestText(perigeeKm) +
+           " km is not above the Earth's radius of 6378.1363 km";
+  }
+  return {};
+}
+
+// Fails at once, before anything is integrated, when the output file cannot
+// be created or written. An existing file is opened for appending, so it
+// keeps its contents until the ephemeris is saved; a file created here is
+// removed again.
+void checkOutputFileWritable(const std::string& path) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  {
+    std::ofstream probe(path, std::ios::out | std::ios::app);
+    if (!probe) throw OutputFileError(path, "cannot be created or written");
+  }
+  if (!existed) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 void printUsage(std::ostream& out) {
@@ -196,6 +231,11 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   parseDateTime(args[0], startEpoch, out);
   State6 elementsKmDeg{};
   parseKeplerElements(trimRight(args[1]), elementsKmDeg, out);
+  if (const std::string problem = ellipseProblem(elementsKmDeg); !problem.empty()) {
+    out << " Error: Invalid Keplerian elements " << trimRight(args[1])
+        << ": not an ellipse above the Earth's surface, " << problem << '\n';
+    throw ProgramStop{0};
+  }
   TYPE_T endEpoch;
   parseDateTime(args[2], endEpoch, out);
 
@@ -247,6 +287,18 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
     }
   }
 
+  // The command line's satellite holds non-singular elements (kind 3); a
+  // layout that kind cannot be written in is rejected now, not after the
+  // whole integration, and leaves an existing output file as it is.
+  constexpr int kCommandLineElementKind = 3;
+  if (ephemerisFileLayout(kCommandLineElementKind, ephType) == 0) {
+    out << " Error: Invalid ephType value: " << ephType
+        << " is not 1 (Keplerian elements), 2 (position/velocity) or 3 (non-singular elements)\n";
+    printUsage(out);
+    throw ProgramStop{0};
+  }
+  checkOutputFileWritable(fileName);
+
   std::vector<TYPE_T> epochGrid;
   try {
     epochGrid = buildEpochGrid(startEpoch, *step, gridSize);
@@ -261,7 +313,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   SatInitOptions options;
   options.satNumber = 1;
   options.name = "";
-  options.eleType = 3;
+  options.eleType = kCommandLineElementKind;
   options.propagator = "numerical";
   options.Cd = reals[0];
   options.amrDrag = reals[1];

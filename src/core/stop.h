@@ -38,7 +38,19 @@ class DataFileError : public std::runtime_error {
   std::string path_;
 };
 
-// Exit status of main() after a DataFileError.
+// The output file of a run cannot be created or written. The message names
+// the file; main() prints it and exits with a non-zero status.
+class OutputFileError : public std::runtime_error {
+ public:
+  OutputFileError(const std::string& path, const std::string& problem)
+      : std::runtime_error("Error: output file \"" + path + "\": " + problem), path_(path) {}
+  const std::string& path() const noexcept { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Exit status of main() after a DataFileError or an OutputFileError.
 inline constexpr int kDataFileErrorExitStatus = 2;
 
 // An error stop: the routine has printed its message; the process ends with

@@ -2,9 +2,12 @@
 // lazy load, order check, rotation to and from the Earth-fixed frame.
 #include "kesta/forces/gravity.h"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "kesta/core/constants.h"
@@ -54,18 +57,45 @@ std::string trimmedGravityFile(const std::string& text) {
 
 }  // namespace
 
+// Each coefficient pair is one line "n m Cnm Snm" (further values on the
+// line are not read). The line's position decides which (n, m) it fills, so
+// its own labels must agree: a stray line (a "/", text, an extra or missing
+// pair) would otherwise shift every later coefficient. Blank lines are
+// skipped.
 GravityCoefficients load_gravity_model1(const std::string& path) {
   GravityCoefficients coeffs;
   std::ifstream in = openCoefficientFile(path);
   int record = 0;
+  long lineNumber = 0;
+  std::string line;
   for (int n = 2; n <= kGravityMaxDegree; ++n) {
     for (int m = 0; m <= n; ++m) {
       ++record;
-      std::string degreeText;
-      std::string orderText;
-      double cnm = 0.0;
-      double snm = 0.0;
-      readRecord(in, path, record, n, m, {&degreeText, &orderText, &cnm, &snm});
+      bool found = false;
+      while (!found && std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        found = line.find_first_not_of(" \t") != std::string::npos;
+      }
+      if (!found) throw DataFileError(path, "ends early: " + recordText(record, n, m) + " is missing");
+      const std::string where = "line " + std::to_string(lineNumber) + " (" + recordText(record, n, m) + ")";
+      // Sentinels show items that a slash left unread.
+      int degree = -1;
+      int order = -1;
+      double cnm = std::numeric_limits<double>::quiet_NaN();
+      double snm = std::numeric_limits<double>::quiet_NaN();
+      try {
+        fortran::listRead(std::string_view(line), {&degree, &order, &cnm, &snm});
+      } catch (const fortran::ReadError& e) {
+        throw DataFileError(path, where + " is not four numbers n m Cnm Snm: " + e.what());
+      }
+      if (std::isnan(cnm) || std::isnan(snm)) {
+        throw DataFileError(path, where + " is not four numbers n m Cnm Snm");
+      }
+      if (degree != n || order != m) {
+        throw DataFileError(path, where + " is labelled degree " + std::to_string(degree) + ", order " +
+                                      std::to_string(order));
+      }
       coeffs.set(n, m, cnm, snm);
     }
   }

@@ -58,13 +58,14 @@ class GravityCoefficients {
 };
 
 // Reads a model-1 coefficient file: no header, 1323 records in the fixed
-// order n = 2 … 50 and, within a degree, m = 0 … n. Each record is read
-// free-format as four items (two discarded tokens, C̄nm, S̄nm) and the rest
-// of its last line is skipped. The degree and order written in the file are
-// not interpreted: the position of the record alone decides which (n, m) it
-// fills. Degrees 0 and 1 stay 0.
-// Throws DataFileError naming the file for a missing file, an unreadable
-// item or a file that ends early.
+// order n = 2 … 50 and, within a degree, m = 0 … n. Each record is one
+// line read free-format as four items n, m, C̄nm, S̄nm (further items on the
+// line are ignored, blank lines skipped). The position of the record
+// decides which (n, m) it fills, and the line's own n and m must agree with
+// it. Degrees 0 and 1 stay 0.
+// Throws DataFileError naming the file for a missing file, a file that ends
+// early, and naming also the line for a line that is not four numbers or
+// whose n m differ from the degree and order of its position.
 GravityCoefficients load_gravity_model1(const std::string& path = kGravityModel1DefaultPath);
 
 // Reads a model-2 pair of files: the zonal file holds 50 records, record k

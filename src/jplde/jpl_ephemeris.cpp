@@ -109,6 +109,55 @@ void checkPointer(const std::string& path, const DEPointer& p, int components, i
   }
 }
 
+// Checks that the bodies' coefficient blocks tile the record from double 3
+// on, in the order of their first indices, without a gap or an overlap, as
+// every JPL file lays them out. A first index moved by one, a coefficient or
+// sub-interval count off by one, or a body's block dropped (0 coefficients
+// in the middle of the record) all break the tiling; the readers would
+// otherwise take their coefficients from a neighbour's block.
+void checkPointerTiling(const std::string& path, const DEHeader& h) {
+  struct Block {
+    int index;
+    long long first;
+    long long last;
+  };
+  std::vector<Block> blocks;
+  for (int i = 0; i < 13; ++i) {
+    const DEPointer& p = i < 12 ? h.pointers[static_cast<std::size_t>(i)] : h.librationPointer;
+    if (!p.hasCoefficients()) continue;
+    const int components = i == kNutationIndex ? kNutationComponents : kBodyComponents;
+    const long long size = static_cast<long long>(p.coefficients) * components * p.subintervals;
+    blocks.push_back({i, p.first, p.first + size - 1});
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.first < b.first; });
+  long long expected = 3;  // after the record's two dates
+  const char* previous = nullptr;
+  for (const Block& b : blocks) {
+    if (b.first != expected) {
+      const std::string where = previous == nullptr
+                                    ? std::string("the record's two dates end at double 2")
+                                    : std::string("the block of the ") + previous + " ends at double " +
+                                          std::to_string(expected - 1);
+      throw DataFileError(path, std::string("pointer of the ") + bodyLabel(b.index) +
+                                    ": coefficients start at double " + std::to_string(b.first) + " but " +
+                                    where + (b.first < expected ? " (overlap)" : " (gap)"));
+    }
+    expected = b.last + 1;
+    previous = bodyLabel(b.index);
+  }
+}
+
+// Physical bounds of the header's constants: every JPL ephemeris gives the
+// AU as 149597870.691 or 149597870.700 km and the Earth/Moon mass ratio
+// close to 81.3006 (Standish, JPL IOM 312.F-98-048, 1998).
+constexpr double kMinAuKm = 149597000.0;
+constexpr double kMaxAuKm = 149598000.0;
+constexpr double kMinEmrat = 81.0;
+constexpr double kMaxEmrat = 81.6;
+
+// Record dates may differ from the header's prediction by rounding only.
+constexpr double kRecordDateToleranceDays = 1e-6;
+
 }  // namespace
 
 SplitDate splitJD(double x) noexcept {
@@ -211,14 +260,30 @@ void JplEphemeris::readHeader() {
   if (!std::isfinite(h.emrat) || !(h.emrat > 0.0)) {
     throw DataFileError(path_, "Earth/Moon mass ratio is not a positive number");
   }
+  if (!(h.au >= kMinAuKm && h.au <= kMaxAuKm)) {
+    throw DataFileError(path_, "AU of " + shortestText(h.au) +
+                                   " km is outside its physical bounds 149597000 .. 149598000 km");
+  }
+  if (!(h.emrat >= kMinEmrat && h.emrat <= kMaxEmrat)) {
+    throw DataFileError(path_, "Earth/Moon mass ratio " + shortestText(h.emrat) +
+                                   " is outside its physical bounds 81.0 .. 81.6");
+  }
   for (int i = 0; i < 12; ++i) {
     checkPointer(path_, h.pointers[i], i == kNutationIndex ? kNutationComponents : kBodyComponents, i);
   }
   checkPointer(path_, h.librationPointer, kLibrationComponents, 12);
+  checkPointerTiling(path_, h);
 
   // Data records needed for every date of the span: a date at the span end
-  // uses the record that ends there.
-  const double intervals = std::ceil((h.span[1] - h.span[0]) / h.span[2]);
+  // uses the record that ends there. The span must be a whole number of
+  // records, or the header's interval or span is wrong.
+  const double exactIntervals = (h.span[1] - h.span[0]) / h.span[2];
+  if (std::fabs(exactIntervals - std::round(exactIntervals)) * h.span[2] > kRecordDateToleranceDays) {
+    throw DataFileError(path_, "span of " + shortestText(h.span[1] - h.span[0]) +
+                                   " days is not a whole number of " + shortestText(h.span[2]) +
+                                   "-day records");
+  }
+  const double intervals = std::round(exactIntervals);
   const double fileRecords = static_cast<double>(fileBytes / kRecordBytes);
   if (!(intervals + 2.0 <= fileRecords)) {
     throw DataFileError(path_, "file of " + std::to_string(fileBytes) + " bytes is shorter than its span needs (" +
@@ -245,8 +310,45 @@ void JplEphemeris::readDataRecord(int record, double jd1, double jd2) {
     messages_->flush();
     throw ProgramStop{0};
   }
+  checkDataRecord(record);
   lastRecord_ = record;
   ++recordReads_;
+}
+
+// A record holds its own start and end dates in its first two doubles; they
+// must be the interval the header's span start and interval give it, or the
+// file (or its header) is damaged and every body would come from another
+// date. Every value of the record must be a finite number.
+void JplEphemeris::checkDataRecord(int record) {
+  const double start = header_.span[0] + static_cast<double>(record - 3) * header_.span[2];
+  const double end = start + header_.span[2];
+  if (!(std::fabs(buffer_[0] - start) <= kRecordDateToleranceDays &&
+        std::fabs(buffer_[1] - end) <= kRecordDateToleranceDays)) {
+    lastRecord_ = 0;
+    throw DataFileError(path_, "data record " + std::to_string(record) + " holds JD " +
+                                   shortestText(buffer_[0]) + " to " + shortestText(buffer_[1]) +
+                                   ", but the header's span start and interval place JD " +
+                                   shortestText(start) + " to " + shortestText(end) + " there");
+  }
+  for (std::size_t k = 2; k < buffer_.size(); ++k) {
+    if (!std::isfinite(buffer_[k])) {
+      lastRecord_ = 0;
+      throw DataFileError(path_, "data record " + std::to_string(record) + ": value " + std::to_string(k + 1) +
+                                     " of 1018 is not a finite number");
+    }
+  }
+}
+
+// A body that a state needs but the file does not carry (no coefficients)
+// would come out as zeros.
+void JplEphemeris::requireBody(int index) const {
+  const DEPointer& p = header_.pointers[static_cast<std::size_t>(index)];
+  if (!p.hasCoefficients()) {
+    throw DataFileError(path_, std::string("the ") + bodyLabel(index) +
+                                   " is needed but the file carries no coefficients for it (pointer " +
+                                   std::to_string(p.first) + ", " + std::to_string(p.coefficients) + ", " +
+                                   std::to_string(p.subintervals) + ")");
+  }
 }
 
 void JplEphemeris::stopOutsideSpan(double jd1, double jd2) {
@@ -412,6 +514,10 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
     if (body == 3) list[9] = 2;
     if (body == 10) list[2] = 2;
     if (body == 13) list[2] = 2;
+    if (body == 11) requireBody(kSunIndex);
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (list[static_cast<std::size_t>(i)] != 0) requireBody(i);
   }
 
   // Planets stay barycentric for the duration of this call.

@@ -80,7 +80,11 @@ SplitDate splitJD(double x) noexcept;
 // calls and recomputed only when the local time changes.
 //
 // Failures: a missing, short or inconsistent file throws DataFileError
-// naming the file. A date outside the span, an unreadable data record and
+// naming the file: at open, a header whose span is not a whole number of
+// records, whose AU or Earth/Moon mass ratio is outside physical bounds or
+// whose pointers do not tile the record; at use, a data record whose own
+// dates differ from those the header gives it or that holds a value that is
+// not finite, and a body asked of PVDE that the file does not carry. A date outside the span, an unreadable data record and
 // nutations or librations asked of a file that lacks them print their line
 // on the message stream and throw ProgramStop{0}. Body numbers outside the
 // domain throw std::invalid_argument.
@@ -161,6 +165,11 @@ class JplEphemeris {
 
   void readHeader();
   void readDataRecord(int record, double jd1, double jd2);
+  // Throws DataFileError when the record just read into buffer_ has other
+  // dates than the header gives it, or a value that is not finite.
+  void checkDataRecord(int record);
+  // Throws DataFileError when the body of pointers[index] is not on the file.
+  void requireBody(int index) const;
   // Chebyshev interpolation of one body at normalised time t in [0, 1]:
   // writes m positions to out[0..m-1] and, for derivativeFlag 2, m rates
   // (per `timeSpan`) to out[m..2m-1].

@@ -3,8 +3,11 @@
 
 #include "kesta/orientation/orientation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <span>
 
 #include "kesta/core/constants.h"
@@ -130,13 +133,32 @@ NutationCoefficients::NutationCoefficients(const std::string& path) {
   if (!in) {
     throw DataFileError(path, "cannot be opened");
   }
-  double values[4 * kTerms] = {};
+  // One read of up to 81 values: exactly 80 must come before the end of
+  // the file. NaN marks a value not read, since a slash ends the read and
+  // leaves the rest as they were, which must not pass for coefficients of
+  // 0; an 81st value means the series is shifted by an extra line or value.
+  constexpr double kUnread = std::numeric_limits<double>::quiet_NaN();
+  double values[4 * kTerms + 1];
+  std::fill(std::begin(values), std::end(values), kUnread);
+  const auto countRead = [&values] {
+    return std::count_if(std::begin(values), std::end(values), [](double v) { return !std::isnan(v); });
+  };
   try {
     fortran::listRead(in, {std::span<double>(values)});
   } catch (const fortran::EndOfInput&) {
-    throw DataFileError(path, "holds fewer than 80 nutation coefficients");
+    // counted below
   } catch (const fortran::ReadError& e) {
-    throw DataFileError(path, std::string("unreadable nutation coefficient: ") + e.what());
+    // Text after the 80th value is a comment; text before it is damage.
+    if (countRead() < 4 * kTerms) {
+      throw DataFileError(path, std::string("unreadable nutation coefficient: ") + e.what());
+    }
+  }
+  const auto read = countRead();
+  if (read < 4 * kTerms) {
+    throw DataFileError(path, "holds " + std::to_string(read) + " nutation coefficients, fewer than 80");
+  }
+  if (read > 4 * kTerms) {
+    throw DataFileError(path, "holds more than 80 nutation coefficients");
   }
   setFromArcseconds(values);
 }

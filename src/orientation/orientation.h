@@ -38,9 +38,10 @@ class NutationCoefficients {
 
   // Reads 80 free-format values (blanks, commas and line breaks all separate
   // values): A1..A20 (dpsi, arcsec), B1..B20 (dpsi rate, arcsec/century),
-  // C1..C20 (deps, arcsec), D1..D20 (deps rate, arcsec/century); anything
-  // after the 80th value is ignored. Throws DataFileError naming the file
-  // when it is missing, unreadable or holds fewer than 80 numbers.
+  // C1..C20 (deps, arcsec), D1..D20 (deps rate, arcsec/century). Throws
+  // DataFileError naming the file when it is missing or unreadable, or does
+  // not hold exactly 80 numbers (a slash ending the values early counts the
+  // values before it; text after the 80th value is ignored).
   explicit NutationCoefficients(const std::string& path);
 
   // Coefficients given directly in arcseconds, in the file's order (80 values).

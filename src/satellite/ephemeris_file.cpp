@@ -62,6 +62,13 @@ void appendNonsingular(std::string& line, const State6& elements) {
 
 }  // namespace
 
+int ephemerisFileLayout(int eleType, int ephType) noexcept {
+  if (eleType != 1 && eleType != 3) return 0;
+  if (ephType == 1 || ephType == 2) return ephType;
+  if (ephType == 3 && eleType == 3) return 3;
+  return 0;
+}
+
 void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool release) {
   if (nEph_ == 0) {
     std::cout << " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n";
@@ -72,25 +79,21 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
     return;
   }
   const std::string path(trimRight(fileName));
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file) throw DataFileError(path, "cannot be opened for writing");
-
-  // Which layout this combination of element kind and ephType writes; 0 for
-  // none (with the "unfinished" line that says so).
-  int layout = 0;
-  if (eleType == 1 || eleType == 3) {
-    if (ephType == 1 || ephType == 2) {
-      layout = ephType;
-    } else if (ephType == 3 && eleType == 3) {
-      layout = 3;
-    } else {
-      std::cout << " unfinishedd part!\n";
+  // The layout is decided before the file is opened: a combination without
+  // one prints its "unfinished" line and leaves an existing file untouched.
+  const int layout = ephemerisFileLayout(eleType, ephType);
+  if (layout == 0) {
+    std::cout << (eleType == 1 || eleType == 3 ? " unfinishedd part!\n" : " unfinished part!\n");
+    if (release) {
+      ephemeris.reset();
+      nEph_ = 0;
     }
-  } else {
-    std::cout << " unfinished part!\n";
+    return;
   }
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (!file) throw OutputFileError(path, "cannot be opened for writing");
 
-  if (layout != 0) {
+  {
     const auto& entries = *ephemeris;
     const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
     std::string line;
@@ -115,7 +118,7 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
     }
   }
   file.close();
-  if (!file) throw DataFileError(path, "could not be written");
+  if (!file) throw OutputFileError(path, "could not be written");
 
   if (release) {
     ephemeris.reset();

@@ -116,7 +116,10 @@ class TYPE_SATELLITE {
 
   // Slot 3. Writes the ephemeris file in layout ephType (1 Keplerian, 2
   // position/velocity, 3 non-singular) and releases the ephemeris unless
-  // `release` is false.
+  // `release` is false. A combination of eleType and ephType without a
+  // layout (ephemerisFileLayout 0) prints its "unfinished" line and leaves
+  // the file as it was. Throws OutputFileError naming the file when it
+  // cannot be written.
   virtual void saveEphemeris(int ephType, std::string_view fileName, bool release = true);
 
   // Slot 4. Replaces the ephemeris by the Cartesian states of a text file
@@ -137,5 +140,10 @@ class TYPE_SATELLITE {
   // Slot 8. Writes the report of the satellite and its dynamic model.
   virtual void printSatellite(std::ostream& out = std::cout) const;
 };
+
+// The layout saveEphemeris writes for a satellite of element kind eleType
+// asked for ephType: 1 Keplerian, 2 position/velocity (both from kinds 1
+// and 3), 3 non-singular (from kind 3 only); 0 when there is none.
+int ephemerisFileLayout(int eleType, int ephType) noexcept;
 
 }  // namespace kesta

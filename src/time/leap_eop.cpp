@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
+#include "kesta/core/text.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -41,6 +44,26 @@ bool nextLine(std::istream& in, std::string& line) {
     line.resize(kLineWidth);
   }
   return true;
+}
+
+// What is wrong with an EOP row dated year-month-day with the given MJD
+// that follows a row of previousMjd (none for the first row of a file); an
+// empty text for a good row.
+std::string eopRowProblem(int year, int month, int day, int mjd, std::optional<int> previousMjd) {
+  const std::string date = std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day);
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    return "row dated " + date + " is not a calendar date";
+  }
+  const double dateMjd = ymdhms2MJD(year, month, day, 0, 0, 0.0);
+  if (dateMjd != static_cast<double>(mjd)) {
+    return "row dated " + date + " gives MJD " + std::to_string(mjd) + ", but that date is MJD " +
+           fortran::writeF(dateMjd, 0, 1);
+  }
+  if (previousMjd && mjd != *previousMjd + 1) {
+    return "row of MJD " + std::to_string(mjd) + " follows the row of MJD " + std::to_string(*previousMjd) +
+           " instead of MJD " + std::to_string(*previousMjd + 1);
+  }
+  return {};
 }
 
 bool isBlank(std::string_view line) {
@@ -164,7 +187,8 @@ void EarthOrientationTables::lazyLoad() {
   readEOPFile(eopPath_);
   if (heap_->pending()) {
     if (pendingBefore) return;
-    throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()));
+    throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()) +
+                                     std::string(trimRight(heap_->errorNote())));
   }
   readLeapFile(leapPath_);
   if (heap_->pending()) {
@@ -254,7 +278,10 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
   }
   std::vector<EopEntry> rows = eop_->rows();
   std::string line;
+  int lineNumber = 0;
+  std::optional<int> previousMjd;  // of the last row of this file
   while (in != nullptr && nextLine(*in, line)) {
+    ++lineNumber;
     if (isBlank(line)) {
       continue;
     }
@@ -275,15 +302,29 @@ void EarthOrientationTables::readEOPFile(const std::string& name) {
     if (!eopLineFormat_) {
       continue;  // no format yet (it carries over from an earlier file)
     }
-    int unused1 = 0, unused2 = 0, unused3 = 0, mjd = 0;
+    int year = 0, month = 0, day = 0, mjd = 0;
     double x = 0.0, y = 0.0, ut1MinusUtc = 0.0;
     try {
-      fortran::formatRead(*eopLineFormat_, line, {&unused1, &unused2, &unused3, &mjd, &x, &y, &ut1MinusUtc});
+      fortran::formatRead(*eopLineFormat_, line, {&year, &month, &day, &mjd, &x, &y, &ut1MinusUtc});
     } catch (const fortran::ReadError&) {
       continue;  // headings, unit lines and other lines that are not rows
     } catch (const fortran::FormatError&) {
       continue;  // a format whose fields do not suit the seven values reads no row
     }
+    // A row is one day: its MJD is that of its calendar date, one day after
+    // the row before. Columns shifted by a wrong FORMAT( line, a damaged
+    // date or a missing or repeated day would otherwise give wrong pole
+    // and UT1 values, or dates outside the table and zeros, without a word.
+    const std::string problem = eopRowProblem(year, month, day, mjd, previousMjd);
+    if (!problem.empty()) {
+      if (unit >= 0) {
+        units_->closeUnit(unit);
+      }
+      heap_->raiseError(errc::kCannotReadFile, "seop", lineNumber, name);
+      heap_->addErrorNote("line " + std::to_string(lineNumber) + ": " + problem);
+      return;
+    }
+    previousMjd = mjd;
     appendEop(rows, {static_cast<double>(mjd), x, y, ut1MinusUtc});
   }
   eop_ = std::make_shared<const EopTable>(std::move(rows));

@@ -155,7 +155,9 @@ class EarthOrientationTables {
   // UT1 - UTC s. Blank lines, lines before the first FORMAT( line, lines
   // under a FORMAT( line without ")" or with a format that cannot be parsed,
   // and lines that do not read are skipped; raises 4001 when the table ends
-  // up empty.
+  // up empty, and 4023 (with the line number and a note saying what is
+  // wrong) at the first row whose MJD is not that of its year, month and day
+  // or is not one day after the row before it in the file.
   void readEOPFile(const std::string& name);
 
   // Append one row; beyond the table size the row is dropped with a one-time

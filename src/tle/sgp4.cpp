@@ -851,6 +851,10 @@ int monthLength(int month, int year) {
 CalendarTime doy2mdhms(std::int32_t year, double dayOfYear) {
   CalendarTime c{};
   c.year = year;
+  // A day number that is not finite or lies far beyond any year (a damaged
+  // epoch) would make the conversions to int below undefined: it is taken
+  // as day 0.
+  if (!(std::fabs(dayOfYear) < 1.0e6)) dayOfYear = 0.0;
   const int whole = static_cast<int>(std::floor(dayOfYear));
   int month = 1, before = 0;
   while (month < 12 && whole > before + monthLength(month, year)) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,11 +318,73 @@ TEST_F(CommandLine, WholeRunStartsTheEphemerisAtTheReportedState) {
   }
 }
 
-TEST_F(CommandLine, PredictionStoppedByDecayIsNotReportedAsSuccess) {
-  // Perigee 6500 * (1 - 0.02) km = 6370 km: already below the Earth's surface,
-  // so the prediction stops at the first epoch with nothing to write.
+// Elements that are not an ellipse above the surface are named before
+// anything is integrated, instead of the decay message of the integrator.
+TEST_F(CommandLine, ElementsThatAreNotAnEllipseAboveTheSurface) {
+  const std::string head = " Error: Invalid Keplerian elements ";
+  const std::string tail = ": not an ellipse above the Earth's surface, ";
+  const struct {
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {"7000 1 45 30 60 90", "the eccentricity 1 is not below 1"},
+      {"7000 1.5 45 30 60 90", "the eccentricity 1.5 is not below 1"},
+      {"7000 -0.01 45 30 60 90", "the eccentricity -0.01 is negative"},
+      {"0 0.01 45 30 60 90", "the semi-major axis 0 km is not positive"},
+      {"-7000 0.01 45 30 60 90", "the semi-major axis -7000 km is not positive"},
+      {"6000 0 45 30 60 90", "the perigee radius a(1 - e) = 6000 km is not above the Earth's radius of 6378.1363 km"},
+      {"8000 0.25 45 30 60 90", "the perigee radius a(1 - e) = 6000 km is not above the Earth's radius of 6378.1363 km"},
+  };
+  for (const auto& c : cases) expectRejected({{2, c.text}}, head + c.text + tail + c.problem + "\n");
+}
+
+// An output layout that cannot be written is rejected before the run, and
+// an existing output file keeps its contents.
+TEST_F(CommandLine, UnknownOutputLayoutKeepsAnExistingFile) {
+  for (const std::string layout : {"0", "4", "-5", "99", "5 6"}) {
+    std::ofstream(outFile_) << "previous ephemeris\n";
+    std::vector<std::string> args = validArgs();
+    args[5] = layout;
+    const RunResult r = runProgram(args);
+    EXPECT_EQ(r.status, 0) << layout;
+    const std::string number = layout == "5 6" ? "5" : layout;
+    EXPECT_EQ(r.out, " Error: Invalid ephType value: " + number +
+                         " is not 1 (Keplerian elements), 2 (position/velocity) or 3 (non-singular elements)\n" +
+                         kUsage)
+        << layout;
+    std::ifstream kept(outFile_);
+    std::string contents((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(contents, "previous ephemeris\n") << layout;
+  }
+}
+
+// An output file that cannot be written fails before the integration, with
+// a message that calls it the output file; a writable existing file is not
+// truncated by the check, and a new one is not left behind by it.
+TEST_F(CommandLine, OutputFileThatCannotBeWrittenFailsAtOnce) {
+  const std::string missing = (std::filesystem::path(::testing::TempDir()) /
+                               ("no_such_folder_" + std::to_string(::getpid())) / "out.txt")
+                                  .string();
   std::vector<std::string> args = validArgs();
-  args[1] = "6500 0.02 45 30 60 0";
+  args[2] = "2023 01 31 12 00 00.000";  // 30 days of every force
+  args[4] = missing;
+  for (int k = 13; k < 21; ++k) args[static_cast<std::size_t>(k)] = "1";
+  args[12] = "50";
+  const RunResult r = runProgram(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("Error: output file \"" + missing + "\": cannot be created or written"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Generating ephemeris"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("data file"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(CommandLine, PredictionStoppedByDecayIsNotReportedAsSuccess) {
+  // A circular orbit 72 km above the surface: an ellipse above the ground,
+  // but below the 100 km at which the prediction stops at the first epoch
+  // with nothing to write.
+  std::vector<std::string> args = validArgs();
+  args[1] = "6450 0 45 30 60 0";
   args[2] = "2023 01 01 12 10 00.000";
   const RunResult r = runProgram(args);
   EXPECT_EQ(r.status, 0);

@@ -78,19 +78,17 @@ std::string standardLine(int, int n, int m) {
   return fmt("%3d %3d %24.16E %24.16E", n, m, cOf(n, m), sOf(n, m));
 }
 
-// Only the position of a record decides its (n, m): the labels may be wrong
-// or not numbers at all, separators may be commas, anything after the
-// fourth item is ignored, and one record may span two lines.
-TEST(GravityCoefficientFiles, Model1RecordPositionDecidesDegreeAndOrder) {
+// Each line holds n m Cnm Snm in the fixed order; separators may be commas,
+// anything after the fourth item is ignored and blank lines are skipped.
+TEST(GravityCoefficientFiles, Model1ReadsLabelledLinesInTheFixedOrder) {
   ScratchDir dir;
   const std::string path = dir.write("model1.txt", model1Text([](int record, int n, int m) {
     const double c = cOf(n, m);
     const double s = sOf(n, m);
-    switch (record % 5) {
-      case 0: return fmt("%d %d %.17g %.17g", m, n, c, s);              // labels swapped
-      case 1: return fmt("%d,%d,%.17g,%.17g", n, m, c, s);              // commas
-      case 2: return fmt("deg%d ord%d %.17g %.17g 7 8 9 extra", n, m, c, s);
-      case 3: return fmt("%d %d\n  %.17g %.17g", n, m, c, s);           // two lines
+    switch (record % 4) {
+      case 1: return fmt("%d,%d,%.17g,%.17g", n, m, c, s);  // commas
+      case 2: return fmt("%d %d %.17g %.17g 7e-12 8e-12 extra", n, m, c, s);
+      case 3: return fmt("\n  %d %d %.17g %.17g\r", n, m, c, s);  // blank line before, CR after
       default: return fmt("%3d %3d %24.16E %24.16E", n, m, c, s);
     }
   }));
@@ -120,6 +118,34 @@ TEST(GravityCoefficientFiles, DefectiveModel1FileIsAnErrorNamingTheFile) {
        "record 500"},
       // A header line is taken as the first record: its third token is no number.
       {"header.txt", "n m C S\n" + model1Text(standardLine), "record 1 (degree 2, order 0)"},
+      // Lines that would shift every later coefficient if only their
+      // position counted.
+      {"slash.txt",
+       model1Text([](int record, int n, int m) {
+         return record == 7 ? "/\n" + standardLine(record, n, m) : standardLine(record, n, m);
+       }),
+       "line 7 (record 7 (degree 3, order 3)) is not four numbers n m Cnm Snm"},
+      {"text.txt",
+       model1Text([](int record, int n, int m) {
+         return record == 3 ? "coefficients of degree 3\n" + standardLine(record, n, m) : standardLine(record, n, m);
+       }),
+       "line 3 (record 3 (degree 2, order 2)) is not four numbers"},
+      {"extra_pair.txt",
+       model1Text([](int record, int n, int m) {
+         return record == 4 ? standardLine(record, n, m) + "\n" + standardLine(record, n, m) : standardLine(record, n, m);
+       }),
+       "line 5 (record 5 (degree 3, order 1)) is labelled degree 3, order 0"},
+      {"missing_pair.txt",
+       model1Text([](int record, int n, int m) { return record == 9 ? std::string() : standardLine(record, n, m); }),
+       "line 10 (record 9 (degree 4, order 1)) is labelled degree 4, order 2"},
+      {"swapped.txt",
+       model1Text([](int record, int n, int m) { return record == 20 ? standardLine(record, m, n) : standardLine(record, n, m); }),
+       "line 20 (record 20 (degree 6, order 1)) is labelled degree 1, order 6"},
+      {"split.txt",
+       model1Text([](int record, int n, int m) {
+         return record == 2 ? fmt("%d %d\n %.17g %.17g", n, m, cOf(n, m), sOf(n, m)) : standardLine(record, n, m);
+       }),
+       "line 2 (record 2 (degree 2, order 1)) is not four numbers"},
   };
   ScratchDir dir;
   for (const Case& c : cases) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -90,8 +92,8 @@ TEST_F(SyntheticFile, ReadsTheHeaderFieldsAndTheConstants) {
   EXPECT_EQ(h.titles[2], "Final Epoch: JED=  2451584.5");
   EXPECT_EQ(h.span, (std::array<double, 3>{2451536.5, 2451584.5, 16.0}));
   EXPECT_EQ(h.nConst, 3);
-  EXPECT_EQ(h.au, 1000.0);
-  EXPECT_EQ(h.emrat, 4.0);
+  EXPECT_EQ(h.au, 149597870.7);
+  EXPECT_EQ(h.emrat, 81.3);
   EXPECT_EQ(h.deNumber, 999);
   EXPECT_EQ(h.pointers[9].first, 36);
   EXPECT_EQ(h.pointers[9].coefficients, 18);
@@ -107,7 +109,7 @@ TEST_F(SyntheticFile, ReadsTheHeaderFieldsAndTheConstants) {
   eph.constDE(names, values, span, n);
   EXPECT_EQ(n, 3);
   EXPECT_EQ(names, (std::vector<std::string>{"DENUM", "AU", "EMRAT"}));
-  EXPECT_EQ(values, (std::vector<double>{999.0, 1000.0, 4.0}));
+  EXPECT_EQ(values, (std::vector<double>{999.0, 149597870.7, 81.3}));
   EXPECT_EQ(span, h.span);
   EXPECT_EQ(eph.recordReads(), 0);  // header and constants only
 }
@@ -191,7 +193,7 @@ TEST_F(SyntheticFile, DefaultUnitsAreAuAndAuPerDay) {
   StateVector6 moon{};
   eph.PVDE2(d.jd1, d.jd2, 10, 3, moon);
   StateVector6 expected = fileState(SyntheticEphemeris::kMoon, d.record, d.k4, 16.0);
-  for (double& x : expected) x /= 1000.0;  // au = 1000 km on this file
+  for (double& x : expected) x /= SyntheticEphemeris{}.au;
   expectNear(moon, expected, 1e-13, "Moon in AU");
 }
 
@@ -211,22 +213,23 @@ TEST_F(SyntheticFile, RelativeStatesOfEarthMoonSunAndBarycentres) {
   for (int j = 0; j < 6; ++j) EXPECT_EQ(earthFromMoon[j], -moon[j]) << j;
   // The Earth-Moon barycentre relative to the barycentre is the file's.
   StateVector6 embOnFile = fileState(SyntheticEphemeris::kEmb, 3, {2, 0.25}, 16.0);
-  for (double& x : embOnFile) x /= 1000.0;  // au = 1000 km
+  for (double& x : embOnFile) x /= SyntheticEphemeris{}.au;
   expectNear(emb, embOnFile, 1e-13, "EMB");
-  // Sun relative to the Earth: Sun - (EMB - Moon / (1 + emrat)), emrat = 4.
+  // Sun relative to the Earth: Sun - (EMB - Moon / (1 + emrat)).
+  const double onePlusEmrat = 1.0 + SyntheticEphemeris{}.emrat;
   const StateVector6 sunFromEarth = get(11, 3);
   for (int j = 0; j < 6; ++j) {
-    EXPECT_NEAR(sunFromEarth[j], sun[j] - (emb[j] - moon[j] / 5.0), 1e-12 * std::abs(sun[j])) << j;
+    EXPECT_NEAR(sunFromEarth[j], sun[j] - (emb[j] - moon[j] / onePlusEmrat), 1e-12 * std::abs(sun[j])) << j;
   }
   // The Moon relative to the Sun goes through the barycentric Moon.
   const StateVector6 moonFromSun = get(10, 11);
   for (int j = 0; j < 6; ++j) {
-    const double earth = emb[j] - moon[j] / 5.0;
+    const double earth = emb[j] - moon[j] / onePlusEmrat;
     EXPECT_NEAR(moonFromSun[j], earth + moon[j] - sun[j], 1e-12 * std::abs(sun[j])) << j;
   }
   // The Earth-Moon barycentre seen from the Earth: Moon / (1 + emrat).
   const StateVector6 embFromEarth = get(13, 3);
-  for (int j = 0; j < 6; ++j) EXPECT_NEAR(embFromEarth[j], moon[j] / 5.0, 1e-12 * std::abs(emb[j])) << j;
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(embFromEarth[j], moon[j] / onePlusEmrat, 1e-12 * std::abs(emb[j])) << j;
   // The barycentre relative to the Sun is the negative barycentric Sun.
   const StateVector6 baryFromSun = get(12, 11);
   for (int j = 0; j < 6; ++j) EXPECT_EQ(baryFromSun[j], -sun[j]) << j;
@@ -460,6 +463,19 @@ TEST_F(SyntheticFile, MalformedFilesAreRejectedWithTheirName) {
        "number of constants"},
       {"AU of zero", [](SyntheticEphemeris& e) { e.au = 0.0; }, "AU"},
       {"non-finite Earth/Moon mass ratio", [](SyntheticEphemeris& e) { e.emrat = std::nan(""); }, "mass ratio"},
+      // Damage that leaves each field plausible on its own.
+      {"span end half a record off", [](SyntheticEphemeris& e) { e.span[1] -= 8.0; }, "not a whole number"},
+      {"AU doubled", [](SyntheticEphemeris& e) { e.au *= 2.0; }, "AU of 299195741.4 km is outside"},
+      {"mass ratio doubled", [](SyntheticEphemeris& e) { e.emrat *= 2.0; }, "mass ratio 162.6 is outside"},
+      {"first index one too high", [](SyntheticEphemeris& e) { e.pointers[0] = {4, 3, 1}; },
+       "pointer of the Mercury: coefficients start at double 4 but the record's two dates end at double 2 (gap)"},
+      {"one coefficient too few", [](SyntheticEphemeris& e) { e.pointers[2] = {12, 3, 2}; },
+       "pointer of the Moon: coefficients start at double 36 but the block of the Earth-Moon barycentre ends at "
+       "double 29 (gap)"},
+      {"one sub-interval too many", [](SyntheticEphemeris& e) { e.pointers[9] = {36, 18, 5}; },
+       "pointer of the Sun: coefficients start at double 252 but the block of the Moon ends at double 305 (overlap)"},
+      {"the Sun dropped from the middle of the record", [](SyntheticEphemeris& e) { e.pointers[10] = {252, 0, 0}; },
+       "pointer of the nutations: coefficients start at double 282"},
   };
   for (const auto& c : cases) {
     SyntheticEphemeris e;
@@ -477,6 +493,79 @@ TEST_F(SyntheticFile, MalformedFilesAreRejectedWithTheirName) {
       EXPECT_NE(std::string(err.what()).find(c.expected), std::string::npos) << c.what << ": " << err.what();
     }
     EXPECT_FALSE(eph.isOpen()) << c.what;
+  }
+}
+
+// A data record is checked against the header when it is read: its own
+// dates must be the interval the header gives it and its values finite.
+// Damage there, or in the header's span, would otherwise give every body
+// from another date.
+TEST_F(SyntheticFile, DamagedDataRecordsAreRejectedWithTheRecordNumber) {
+  using Change = void (*)(SyntheticEphemeris&);
+  struct Case {
+    const char* what;
+    Change change;
+    const char* expected;
+    double jd = 2451545.0;  // a date in record 3
+  };
+  const Case cases[] = {
+      {"record replaced by its successor", [](SyntheticEphemeris& e) { e.records[0] = e.records[1]; },
+       "data record 3 holds JD 2451552.5 to 2451568.5, but the header's span start and interval place "
+       "JD 2451536.5 to 2451552.5 there"},
+      {"span start moved on by one record", [](SyntheticEphemeris& e) { e.span[0] += 16.0; },
+       "data record 3 holds JD 2451536.5 to 2451552.5, but the header's span start and interval place "
+       "JD 2451552.5 to 2451568.5 there", 2451560.0},
+      {"interval doubled", [](SyntheticEphemeris& e) { e.span = {2451536.5, 2451568.5, 32.0}; },
+       "data record 3 holds JD 2451536.5 to 2451552.5, but the header's span start and interval place "
+       "JD 2451536.5 to 2451568.5"},
+      {"record zeroed", [](SyntheticEphemeris& e) { e.records[0].fill(0.0); }, "data record 3 holds JD 0 to 0, but"},
+      {"record filled with 0xFF bytes", [](SyntheticEphemeris& e) { std::memset(e.records[0].data(), 0xFF, 8144); },
+       "data record 3 holds JD -nan to -nan, but"},
+      {"a coefficient that is not finite",
+       [](SyntheticEphemeris& e) { e.records[0][400] = std::numeric_limits<double>::infinity(); },
+       "data record 3: value 401 of 1018 is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SyntheticEphemeris e;
+    c.change(e);
+    const auto file = dir_.path() / "damaged.bin";
+    e.write(file);
+    JplEphemeris eph(file.string(), messages_);
+    StateVector6 pv{};
+    try {
+      eph.PVDE(c.jd, 11, 3, pv);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const DataFileError& err) {
+      EXPECT_EQ(err.path(), file.string()) << c.what;
+      EXPECT_NE(std::string(err.what()).find(c.expected), std::string::npos) << c.what << ": " << err.what();
+    }
+    // Nothing of the damaged record is kept for the next call.
+    EXPECT_EQ(eph.lastRecord(), 0) << c.what;
+  }
+}
+
+// A body that is not on the file (no coefficients) is an error when a state
+// needs it, instead of zeros; here the Sun is the last block, so the header
+// itself is consistent.
+TEST_F(SyntheticFile, ABodyTheStateNeedsButTheFileLacksIsAnError) {
+  SyntheticEphemeris e;
+  e.pointers[SyntheticEphemeris::kSun] = {0, 0, 0};
+  e.pointers[SyntheticEphemeris::kNutations] = {0, 0, 0};
+  e.pointers[SyntheticEphemeris::kLibrations] = {0, 0, 0};
+  const auto file = dir_.path() / "no_sun.bin";
+  e.write(file);
+  JplEphemeris eph(file.string(), messages_);
+  StateVector6 pv{};
+  eph.PVDE(2451540.0, 10, 3, pv);  // Earth and Moon are on the file
+  EXPECT_NE(pv[0], 0.0);
+  for (const auto& [target, centre] : {std::pair{11, 3}, std::pair{10, 11}, std::pair{2, 3}}) {
+    try {
+      eph.PVDE(2451540.0, target, centre, pv);
+      ADD_FAILURE() << target << "," << centre << ": accepted";
+    } catch (const DataFileError& err) {
+      EXPECT_EQ(err.path(), file.string());
+      EXPECT_NE(std::string(err.what()).find("carries no coefficients"), std::string::npos) << err.what();
+    }
   }
 }
 

@@ -23,10 +23,10 @@ struct SyntheticEphemeris {
   std::array<std::string, 3> titles{"Synthetic test ephemeris", "Start Epoch: JED=  2451536.5",
                                     "Final Epoch: JED=  2451584.5"};
   std::vector<std::string> names{"DENUM", "AU", "EMRAT"};
-  std::vector<double> values{999.0, 1000.0, 4.0};
+  std::vector<double> values{999.0, 149597870.7, 81.3};
   std::array<double, 3> span{2451536.5, 2451584.5, 16.0};
-  double au = 1000.0;  // km per AU: AU values are km / 1000
-  double emrat = 4.0;  // 1 + emrat = 5
+  double au = 149597870.7;  // km per AU (the reader checks physical bounds)
+  double emrat = 81.3;      // Earth/Moon mass ratio
   // {first, coefficients, sub-intervals} for Mercury..Pluto, Moon, Sun,
   // nutations (index 11), then librations (index 12).
   std::array<std::array<std::int32_t, 3>, 13> pointers{};

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +190,40 @@ TEST(Nutation, MissingOrShortFileNamesTheFile) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
   }
+}
+
+// A series that is not exactly 80 numbers is an error: a slash would leave
+// the rest at 0 and an extra line would shift every later coefficient.
+TEST(Nutation, SeriesOfOtherThanEightyValuesIsAnError) {
+  std::ifstream shipped(kRealNutationFile);
+  const std::string good((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  const std::string firstLine = good.substr(0, good.find('\n') + 1);
+  const std::string afterFirst = good.substr(firstLine.size());
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"slash after the first line", firstLine + "/\n" + afterFirst, "holds 20 nutation coefficients, fewer than 80"},
+      {"extra numeric line first", "1 2 3 4 5\n" + good, "holds more than 80"},
+      {"extra value inside a line", "0.5 " + good, "holds more than 80"},
+      {"text inside the series", firstLine + "term\n" + afterFirst, "unreadable nutation coefficient"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("kesta_nutation_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    const std::string path = (dir / "Nutation.dat").string();
+    std::ofstream(path, std::ios::trunc) << c.text;
+    try {
+      NutationCoefficients coefficients{path};
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const DataFileError& e) {
+      EXPECT_EQ(e.path(), path) << c.what;
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // ---- polar motion ----

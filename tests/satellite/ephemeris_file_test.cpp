@@ -157,7 +157,9 @@ TEST_F(EphemerisFileTest, ClassicalStatesWriteTheirOwnAnglesInLayoutsOneAndTwo) 
   EXPECT_NEAR(std::stod(pv[0].substr(32, 20)), cartesian[0] * kKmPerEarthRadius, 5e-7);
 }
 
-TEST_F(EphemerisFileTest, UnsupportedCombinationsEmptyTheFileAndReleaseTheEphemeris) {
+// A combination without a layout is found before the file is opened: an
+// existing file keeps its contents.
+TEST_F(EphemerisFileTest, UnsupportedCombinationsLeaveTheFileAloneAndReleaseTheEphemeris) {
   struct Case {
     int eleType;
     int ephType;
@@ -179,8 +181,7 @@ TEST_F(EphemerisFileTest, UnsupportedCombinationsEmptyTheFileAndReleaseTheEpheme
     ConsoleCapture console;
     s.saveEphemeris(c.ephType, file);
     EXPECT_EQ(console.text(), c.console) << c.eleType << "/" << c.ephType;
-    EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(std::filesystem::file_size(file), 0u) << c.eleType << "/" << c.ephType;
+    EXPECT_EQ(linesOf(file), std::vector<std::string>{"old contents"}) << c.eleType << "/" << c.ephType;
     EXPECT_FALSE(s.ephemeris.has_value());
     EXPECT_EQ(s.nEph_, 0);
   }
@@ -221,8 +222,8 @@ TEST_F(EphemerisFileTest, AFileThatCannotBeOpenedEndsTheRunNamingIt) {
   const std::string file = path("missing-directory/out.txt");
   try {
     s.saveEphemeris(1, file);
-    FAIL() << "expected a data-file error";
-  } catch (const DataFileError& error) {
+    FAIL() << "expected an output-file error";
+  } catch (const OutputFileError& error) {
     EXPECT_EQ(error.path(), file);
   }
 }
