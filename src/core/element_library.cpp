@@ -108,7 +108,7 @@ KeplerSolution solveKeplerNewton(double e, double M) noexcept {
 KeplerSolution solveGeneralizedKepler(double xi, double eta, double lambda) noexcept {
   // With xi = e cos w, eta = e sin w, E = u~ - w and M = lambda - w the
   // equation is Kepler's: E - e sin E = M, and u~ = lambda + e sin E.
-  const double e = std::hypot(xi, eta);
+  const double e = std::sqrt(xi * xi + eta * eta);  // e < 1: no overflow to guard against
   if (e == 0.0) return {lambda, true};
   const double w = std::atan2(eta, xi);
   const double M = lambda - w;
@@ -354,7 +354,7 @@ bool ElementLibrary::pvToKepler(const State6& pv, State6& kep, double mu) {
     Q[n] = (sE * r[n] / rn + (cE - e) * k * v[n]) / s;
   }
   const Vec3 hu = scaled(h, 1.0 / hn);
-  const double sinI = std::hypot(hu[0], hu[1]);
+  const double sinI = std::sqrt(hu[0] * hu[0] + hu[1] * hu[1]);  // components of a unit vector
   double i = std::acos(std::clamp(hu[2], -1.0, 1.0));
   if (i < kSmallInclination) {
     i = std::asin(std::min(sinI, 1.0));
