@@ -129,4 +129,17 @@ double dotProduct(std::span<const double> x, std::span<const double> y) noexcept
 // a x b.
 Vec3 crossProduct(const Vec3& a, const Vec3& b) noexcept;
 
+// ---- the conversion of (nearly) equatorial orbits ----------------------------
+
+// Non-singular elements (a, i, Omega, xi, eta, lambda) of a canonical
+// Cartesian state, well defined for every bound orbit that is not
+// rectilinear, equatorial and circular ones included: i = atan2(|h_xy|, h_z)
+// in [0, pi]; Omega = atan2(h_x, -h_y) unless the node is undefined to
+// working precision (|h_xy| <= 1e-13 |h|), where `referenceRaan` is kept;
+// xi, eta are the eccentricity vector's components along the node and 90
+// degrees ahead of it in the orbit plane; lambda = u~ - xi sin u~ + eta cos u~
+// with u~ = w + E from the in-plane position. Angles are not wrapped
+// (Omega, u~ in (-pi, pi]).
+State6 cartesianToNonsingularKeepingNode(const State6& cartesian, double referenceRaan);
+
 }  // namespace kesta

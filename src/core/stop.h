@@ -41,4 +41,18 @@ class DataFileError : public std::runtime_error {
 // Exit status of main() after a DataFileError.
 inline constexpr int kDataFileErrorExitStatus = 2;
 
+// An error stop: the routine has printed its message; the process ends with
+// a non-zero status (kErrorStopExitStatus), reporting failure to the
+// operating system. The attitude operations end this way.
+inline constexpr int kErrorStopExitStatus = 1;
+class ErrorStop : public ProgramStop {
+ public:
+  explicit ErrorStop(std::string message) : ProgramStop(kErrorStopExitStatus), message_(std::move(message)) {}
+  const std::string& message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 }  // namespace kesta

@@ -138,11 +138,11 @@ double atmospheric_density(const Vec3& rEarthRadii, const Vec3& sunEarthRadii, d
   const Vec3& r = rEarthRadii;
   const Vec3& s = sunEarthRadii;
   // Bulge apex: the Sun direction turned by +30 degrees about z.
-  const double sNorm = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  const double sNorm = norm(s);
   const double ux = (0.8660254037844387 * s[0] - 0.49999999999999994 * s[1]) / sNorm;
   const double uy = (0.49999999999999994 * s[0] + 0.8660254037844387 * s[1]) / sNorm;
   const double uz = s[2] / sNorm;
-  const double rNorm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double rNorm = norm(r);
   const double cosPsi = (ux * r[0] + uy * r[1] + uz * r[2]) / rNorm;
   const double sinLat = r[2] / rNorm;
   // Flattening 1/297; 1.000842459983151 = 1/(1 - 1/1188) puts rPhi at rRef
@@ -214,20 +214,15 @@ Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS,
                      << " atmosphereModel = " << value << '\n';
     return {0.0, 0.0, 0.0};
   }
-  const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 v{vKmS[0] * kVelocityUnitsPerKmS, vKmS[1] * kVelocityUnitsPerKmS,
-               vKmS[2] * kVelocityUnitsPerKmS};
-  if (!state.profile().loaded) {
-    const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
-    state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
-  }
-  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm,
-               sunKm[2] * kEarthRadiiPerKm};
+  const Vec3 r = scaled(rKm, kEarthRadiiPerKm);
+  const Vec3 v = scaled(vKmS, kVelocityUnitsPerKmS);
+  if (!state.profile().loaded) state.load_density_profile(norm(rKm) - kKmPerEarthRadius, F107, Ap);
+  const Vec3 s = scaled(sunKm, kEarthRadiiPerKm);
   const DensityProfile& profile = state.profile();
   const double rho = atmospheric_density(r, s, profile.rRef, profile.rho0, profile.scaleHeight);
   const Vec3 vRel{v[0] + kAtmosphereRateCanonical * r[1], v[1] - kAtmosphereRateCanonical * r[0],
                   v[2]};
-  const double vRelNorm = std::sqrt(vRel[0] * vRel[0] + vRel[1] * vRel[1] + vRel[2] * vRel[2]);
+  const double vRelNorm = norm(vRel);
   const double t = amrDrag * kDragConstant * Cd * rho * vRelNorm;
   return {t * vRel[0] * kMS2PerAccelerationUnit, t * vRel[1] * kMS2PerAccelerationUnit,
           t * vRel[2] * kMS2PerAccelerationUnit};
@@ -249,8 +244,7 @@ Vec3 atmospherical_drag_perturbation(AtmosphereState& state, PlanetPositions& pl
   if (state.atmosphereModel() == 1) {
     // The profile is read before the Sun is asked for.
     if (!state.profile().loaded) {
-      const double rNormKm = std::sqrt(rKm[0] * rKm[0] + rKm[1] * rKm[1] + rKm[2] * rKm[2]);
-      state.load_density_profile(rNormKm - kKmPerEarthRadius, F107, Ap);
+      state.load_density_profile(norm(rKm) - kKmPerEarthRadius, F107, Ap);
     }
     planets.planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
   }

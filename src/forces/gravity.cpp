@@ -157,18 +157,10 @@ Vec3 GravityField::perturbation(const Mat3& M_inertialToFixed, int order, int K_
 }
 
 Vec3 GravityField::evaluate(const Mat3& M, int order, int K_tesseral, const Vec3& rKm) const {
-  const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 rFixed{M[0][0] * r[0] + M[0][1] * r[1] + M[0][2] * r[2],
-                    M[1][0] * r[0] + M[1][1] * r[1] + M[1][2] * r[2],
-                    M[2][0] * r[0] + M[2][1] * r[1] + M[2][2] * r[2]};
+  const Vec3 rFixed = multiply(M, scaled(rKm, kEarthRadiiPerKm));
   const Vec3 aFixed = gravityAccelerationFixed(coefficients(), order, K_tesseral == 1, rFixed);
   // Back to the inertial frame with the transpose, then to m/s^2.
-  Vec3 accelMS2;
-  for (int i = 0; i < 3; ++i) {
-    accelMS2[i] = (M[0][i] * aFixed[0] + M[1][i] * aFixed[1] + M[2][i] * aFixed[2]) *
-                  kMS2PerAccelerationUnit;
-  }
-  return accelMS2;
+  return scaled(multiplyTransposed(M, aFixed), kMS2PerAccelerationUnit);
 }
 
 GravityField& defaultGravityField() {

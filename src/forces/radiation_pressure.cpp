@@ -25,8 +25,8 @@ RadiationPressureSettings& defaultRadiationPressureSettings() {
 bool in_earth_shadow(const Vec3& rEarthRadii, const Vec3& sunEarthRadii) {
   const Vec3& r = rEarthRadii;
   const Vec3& s = sunEarthRadii;
-  const double rNorm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  const double sNorm = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+  const double rNorm = norm(r);
+  const double sNorm = norm(s);
   const double c = (s[0] / sNorm) * (r[0] / rNorm) + (s[1] / sNorm) * (r[1] / rNorm) +
                    (s[2] / sNorm) * (r[2] / rNorm);
   if (!(c < 0.0)) return false;
@@ -43,7 +43,7 @@ Vec3 radiationPressureAcceleration(const Vec3& rEarthRadii, const Vec3& sunEarth
   }
   const Vec3 d{rEarthRadii[0] - sunEarthRadii[0], rEarthRadii[1] - sunEarthRadii[1],
                rEarthRadii[2] - sunEarthRadii[2]};
-  const double dNorm = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const double dNorm = norm(d);
   const double ratio = kSrpReferenceDistanceEarthRadii / dNorm;
   const double g = ratio * ratio * amrSRP * kSrpPressureCanonical * (1.0 + reflectivity);
   return {g * d[0] / dNorm, g * d[1] / dNorm, g * d[2] / dNorm};
@@ -52,12 +52,10 @@ Vec3 radiationPressureAcceleration(const Vec3& rEarthRadii, const Vec3& sunEarth
 // Scales km to Earth radii and the canonical result to m/s^2.
 Vec3 solarRadiationPressureFromSun(const Vec3& rKm, const Vec3& sunKm, double reflectivity,
                                    double amrSRP, const RadiationPressureSettings& settings) {
-  const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 s{sunKm[0] * kEarthRadiiPerKm, sunKm[1] * kEarthRadiiPerKm,
-               sunKm[2] * kEarthRadiiPerKm};
-  const Vec3 a = radiationPressureAcceleration(r, s, reflectivity, amrSRP, settings);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
-          a[2] * kMS2PerAccelerationUnit};
+  const Vec3 a = radiationPressureAcceleration(scaled(rKm, kEarthRadiiPerKm),
+                                               scaled(sunKm, kEarthRadiiPerKm), reflectivity,
+                                               amrSRP, settings);
+  return scaled(a, kMS2PerAccelerationUnit);
 }
 
 // The program's term: the Sun (body 11) relative to the Earth (body 3) from

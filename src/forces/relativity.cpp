@@ -18,13 +18,12 @@ constexpr double kInverseLightSpeedSquaredCanonical = 6.953485825913944e-10;
 // of size 3 GM^2/(c^2 r^3) (canonical). Reference: IERS Conventions (2010),
 // eq. 10.12, Schwarzschild part.
 Vec3 relativity_perturbation(const Vec3& rKm, const Vec3& vKmS) {
-  const Vec3 r{rKm[0] * kEarthRadiiPerKm, rKm[1] * kEarthRadiiPerKm, rKm[2] * kEarthRadiiPerKm};
-  const Vec3 v{vKmS[0] * kVelocityUnitsPerKmS, vKmS[1] * kVelocityUnitsPerKmS,
-               vKmS[2] * kVelocityUnitsPerKmS};
-  const double r2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+  const Vec3 r = scaled(rKm, kEarthRadiiPerKm);
+  const Vec3 v = scaled(vKmS, kVelocityUnitsPerKmS);
+  const double r2 = dot(r, r);
   const double rNorm = std::sqrt(r2);
-  const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  const double rv = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+  const double v2 = dot(v, v);
+  const double rv = dot(r, v);
   const double factor = kInverseLightSpeedSquaredCanonical / (r2 * rNorm);
   const double radial = 4.0 / rNorm - v2;
   const double along = 4.0 * rv;

@@ -16,8 +16,6 @@ namespace {
 const double kCosTidalLag = std::cos(kTidalLagRad);
 const double kSinTidalLag = std::sin(kTidalLagRad);
 
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
 }  // namespace
 
 // Perturbing point-mass acceleration, -mu (b/|b|^3 + (r - b)/|r - b|^3), in
@@ -25,8 +23,8 @@ double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[
 Vec3 pointMassPerturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio) {
   const Vec3& b = bodyEarthRadii;
   const Vec3 d{rEarthRadii[0] - b[0], rEarthRadii[1] - b[1], rEarthRadii[2] - b[2]};
-  const double bNorm = std::sqrt(dot(b, b));
-  const double dNorm = std::sqrt(dot(d, d));
+  const double bNorm = norm(b);
+  const double dNorm = norm(d);
   const double b3 = 1.0 / (bNorm * bNorm * bNorm);
   const double d3 = 1.0 / (dNorm * dNorm * dNorm);
   return {-massRatio * (b[0] * b3 + d[0] * d3), -massRatio * (b[1] * b3 + d[1] * d3),
@@ -44,7 +42,7 @@ Vec3 pointMassPerturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, 
 Vec3 tide_perturbation(const Vec3& rEarthRadii, const Vec3& bodyEarthRadii, double massRatio) {
   const Vec3& r = rEarthRadii;
   const Vec3& b = bodyEarthRadii;
-  const double bNorm = std::sqrt(dot(b, b));
+  const double bNorm = norm(b);
   const double K = massRatio / (bNorm * bNorm * bNorm);
   const double sinDelta = b[2] / bNorm;
   const double hx = (kCosTidalLag * b[0] - kSinTidalLag * b[1]) / bNorm;
@@ -113,13 +111,9 @@ Vec3 thirdBodyAcceleration(const Vec3& rEarthRadii, const Vec3& moonEarthRadii,
 // Scales km to Earth radii, sums the canonical terms and returns m/s^2.
 Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const Vec3& sunKm,
                                      const ThirdBodySwitches& switches) {
-  auto toEarthRadii = [](const Vec3& km) {
-    return Vec3{km[0] * kEarthRadiiPerKm, km[1] * kEarthRadiiPerKm, km[2] * kEarthRadiiPerKm};
-  };
-  const Vec3 a =
-      thirdBodyAcceleration(toEarthRadii(rKm), toEarthRadii(moonKm), toEarthRadii(sunKm), switches);
-  return {a[0] * kMS2PerAccelerationUnit, a[1] * kMS2PerAccelerationUnit,
-          a[2] * kMS2PerAccelerationUnit};
+  const Vec3 a = thirdBodyAcceleration(scaled(rKm, kEarthRadiiPerKm), scaled(moonKm, kEarthRadiiPerKm),
+                                       scaled(sunKm, kEarthRadiiPerKm), switches);
+  return scaled(a, kMS2PerAccelerationUnit);
 }
 
 // The program's term: the Moon (body 10) and then the Sun (body 11) relative

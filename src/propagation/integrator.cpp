@@ -308,47 +308,6 @@ IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0M
   return interval(form, y, t0MjdUtc, deltaDays, work, model.settings, model.terms(), options);
 }
 
-State6 cartesianToNonsingularKeepingNode(const State6& cartesian, double referenceRaan) {
-  const Vec3 r{cartesian[0], cartesian[1], cartesian[2]};
-  const Vec3 v{cartesian[3], cartesian[4], cartesian[5]};
-  const auto cross = [](const Vec3& p, const Vec3& q) { return crossProduct(p, q); };
-  const auto dot = [](const Vec3& p, const Vec3& q) { return dotProduct(p, q); };
-  const Vec3 h = cross(r, v);
-  const double hNorm = std::sqrt(dot(h, h));
-  const Vec3 hUnit{h[0] / hNorm, h[1] / hNorm, h[2] / hNorm};
-  const double hEquatorial = std::hypot(hUnit[0], hUnit[1]);
-  const double inclination = std::atan2(hEquatorial, hUnit[2]);
-  const double raan = hEquatorial > 1.0e-13 ? std::atan2(hUnit[0], -hUnit[1]) : referenceRaan;
-  // In-plane axes: `ahead` 90 degrees along the motion from the node
-  // direction, `node` the node direction projected into the orbit plane.
-  const Vec3 nodeGuess{std::cos(raan), std::sin(raan), 0.0};
-  Vec3 ahead = cross(hUnit, nodeGuess);
-  const double aheadNorm = std::sqrt(dot(ahead, ahead));
-  ahead = {ahead[0] / aheadNorm, ahead[1] / aheadNorm, ahead[2] / aheadNorm};
-  const Vec3 node = cross(ahead, hUnit);
-
-  const double radius = std::sqrt(dot(r, r));
-  const Vec3 vxh = cross(v, h);
-  const Vec3 eccentricity{vxh[0] - r[0] / radius, vxh[1] - r[1] / radius, vxh[2] - r[2] / radius};
-  const double xi = dot(eccentricity, node);
-  const double eta = dot(eccentricity, ahead);
-  const double u = std::atan2(dot(r, ahead), dot(r, node));
-  const double a = 1.0 / (2.0 / radius - dot(v, v));
-  // u~ = w + E from the in-plane position, written without dividing by e.
-  const double s = std::sqrt(1.0 - (xi * xi + eta * eta));
-  const double betaOverS = 1.0 / ((1.0 + s) * s);
-  const double rOverA = radius / a;
-  const double cosU = std::cos(u);
-  const double sinU = std::sin(u);
-  const double cosUt =
-      rOverA * (cosU * (1.0 + eta * eta * betaOverS) - sinU * xi * eta * betaOverS) + xi;
-  const double sinUt =
-      rOverA * (sinU * (1.0 + xi * xi * betaOverS) - cosU * xi * eta * betaOverS) + eta;
-  const double uTilde = std::atan2(sinUt, cosUt);
-  const double lambda = uTilde - xi * std::sin(uTilde) + eta * std::cos(uTilde);
-  return {a, inclination, raan, xi, eta, lambda};
-}
-
 IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
                                                        double deltaDays,
                                                        const ForceSettings& settings,

@@ -49,8 +49,7 @@ Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceS
   if (settings.K_PN == 1) {
     add(relativity_perturbation(rKm, vKmS));
   }
-  return {accelMS2[0] * kAccelerationUnitsPerMS2, accelMS2[1] * kAccelerationUnitsPerMS2,
-          accelMS2[2] * kAccelerationUnitsPerMS2};
+  return scaled(accelMS2, kAccelerationUnitsPerMS2);
 }
 
 Vec3 rswComponentsFromTrig(double cosO, double sinO, double cosI, double sinI, double cosU,
