@@ -8,6 +8,7 @@
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
 #include "kesta/core/stop.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 
@@ -18,11 +19,9 @@ namespace {
   throw ErrorStop(message);
 }
 
-double norm(const Vec3& a) noexcept { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-Vec3 scaled(const Vec3& a, double k) noexcept { return {a[0] * k, a[1] * k, a[2] * k}; }
 
 // Row i, column col of an n-row array stored column by column.
 double at(std::span<const double> a, std::size_t rows, std::size_t i, std::size_t col) {
