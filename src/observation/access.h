@@ -181,6 +181,7 @@ bool satelliteObservationValues(int obsType, const State6& sat, const State6& ob
 // Dispatches on (fromType, toType): (102, 101) calObsData1, (102, 102)
 // calObsData2, (102, 0) calObsDataSelf; anything else leaves the access.
 // noMask true skips the elevation mask (used by orbit determination).
+// Throws std::out_of_range for a position outside the scenario's arrays.
 void simulateAccess(TYPE_ACCESS& access, TYPE_SATELLITESCENARIO& scenario, bool noMask);
 
 // Satellite `satPosition` seen from station `stationPosition` (1-based) at

@@ -2,7 +2,6 @@
 // common epochs, and the observation-simulation run.
 #include "kesta/observation/satellite_scenario.h"
 
-#include <cassert>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -100,12 +99,18 @@ const char* tableTypeWord(int type) noexcept {
 // ---- helpers ----
 
 TYPE_SATELLITE& TYPE_SATELLITESCENARIO::satellite(int position) {
-  assert(position >= 1 && static_cast<std::size_t>(position) <= satellites.size());
+  if (position < 1 || static_cast<std::size_t>(position) > satellites.size()) {
+    throw std::out_of_range("satellite position " + std::to_string(position) + " outside 1 to " +
+                            std::to_string(satellites.size()));
+  }
   return satellites[static_cast<std::size_t>(position - 1)];
 }
 
 TYPE_STATION& TYPE_SATELLITESCENARIO::station(int position) {
-  assert(position >= 1 && static_cast<std::size_t>(position) <= stations.size());
+  if (position < 1 || static_cast<std::size_t>(position) > stations.size()) {
+    throw std::out_of_range("station position " + std::to_string(position) + " outside 1 to " +
+                            std::to_string(stations.size()));
+  }
   return stations[static_cast<std::size_t>(position - 1)];
 }
 
@@ -262,8 +267,14 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     sat.satNumber = number;
     sat.satName = fixedWidth(name, kSatNameWidth);
     sat.initialEpoch = epoch;
-    sat.eleType = eleType;
-    sat.initialState = eleType == 1 ? nonsingularToClassical(nonsingular) : nonsingular;
+    if (eleType == 1 || eleType == 3) {
+      sat.eleType = eleType;
+      sat.initialState = eleType == 1 ? nonsingularToClassical(nonsingular) : nonsingular;
+    } else {
+      // Reached only through an eleType set by a caller (the scenario file
+      // allows 1 and 3): the state is left unset and reading goes on.
+      console << " unfinished part! @addSatFromFile\n ss%eleType = " << eleType << '\n';
+    }
     sat.reflectivity = parameters[0];
     sat.amrSRP = parameters[1];
     sat.Cd = parameters[2];

@@ -145,7 +145,8 @@ class TYPE_SATELLITESCENARIO {
 
   // ---- helpers ----
 
-  // The object at a 1-based position (unchecked beyond an assert).
+  // The object at a 1-based position; std::out_of_range outside the array
+  // (an access built by a caller with a wrong position).
   TYPE_SATELLITE& satellite(int position);
   TYPE_STATION& station(int position);
   // The name of an object for access names: its name without trailing

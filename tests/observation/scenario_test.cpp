@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,29 @@ TEST(SatellitesFile, EpochKeywordsAndElementForms) {
   }
 }
 
+// An element kind the scenario file cannot give (set by a caller): each
+// satellite is read with its state left unset, and says so.
+TEST(SatellitesFile, UnsupportedElementKindLeavesStateUnset) {
+  ScenarioDirectory dir("kind");
+  const std::string params = "0 0.02 2.2 0.02 15 130";
+  const std::string switches = "2 0 0 0 0 0 0 0 0";
+  dir.write("sats.txt", "2\n" +
+                            satelliteBlock(1, "a", "MJD\n59731", "Kepler\n7000 0 50 0 0 0", params, switches) +
+                            satelliteBlock(2, "b", "MJD\n59731", "Kepler\n7100 0 50 0 0 0", params, switches));
+  std::ostringstream out;
+  RunContext context(out);
+  TYPE_SATELLITESCENARIO s(context);
+  s.eleType = 2;
+  s.addSatFromFile("files/input/sats.txt");
+  ASSERT_EQ(s.nSat, 2);
+  EXPECT_EQ(s.satellite(2).initialState, State6{});
+  EXPECT_EQ(s.satellite(2).satNumber, 2);
+  const std::string text = out.str();
+  const std::string line = " unfinished part! @addSatFromFile\n ss%eleType = 2\n";
+  ASSERT_NE(text.find(line), std::string::npos);
+  EXPECT_NE(text.find(line, text.find(line) + 1), std::string::npos);
+}
+
 TEST(AccessesFile, NamesAndReport) {
   ScenarioDirectory dir("accesses");
   dir.write("s.txt", kScenario10);
@@ -365,6 +389,16 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
   EXPECT_NE(out.str().find(" warning @calObsData2\n the Ah-type data is invalid in sat-sat access!\n"),
             std::string::npos);
   EXPECT_EQ(static_cast<std::size_t>(s.accesses[2].nData), kept);
+
+  // An access built by a caller with a position outside the arrays is
+  // refused, not read past the end.
+  TYPE_ACCESS wrong = s.accesses[2];
+  wrong.fromIndex = 3;
+  EXPECT_THROW(simulateAccess(wrong, s, false), std::out_of_range);
+  wrong.fromIndex = 1;
+  wrong.toType = kObjectStation;
+  wrong.toIndex = 1;
+  EXPECT_THROW(simulateAccess(wrong, s, false), std::out_of_range);
   std::size_t warnings = 0;
   for (std::size_t k = out.str().find("warning @simulateAccess"); k != std::string::npos;
        k = out.str().find("warning @simulateAccess", k + 1)) {
