@@ -1,14 +1,27 @@
 // scenario_prediction: runs the satellite scenario of the working directory
 // (files/input/ beside KESTA/files/): predicts its satellites, simulates the
 // observations of its accesses and writes them under files/output/obsData/.
+// --oem also writes each satellite's ephemeris as an OEM under
+// files/output/oem/.
 #include <iostream>
+#include <string>
 
 #include "kesta/core/stop.h"
 #include "kesta/observation/satellite_scenario.h"
 
-int main() {
+int main(int argc, char** argv) {
+  bool oem = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--oem") {
+      oem = true;
+    } else {
+      std::cerr << " scenario_prediction: unknown option \"" << argv[i] << "\"\n"
+                << " Usage: scenario_prediction [--oem]\n";
+      return 2;
+    }
+  }
   try {
-    kesta::runObservationSimulation();
+    kesta::runObservationSimulation(kesta::defaultRunContext(), oem);
     return 0;
   } catch (const kesta::ProgramStop& stop) {
     std::cout.flush();

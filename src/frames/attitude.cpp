@@ -8,6 +8,7 @@
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
 #include "kesta/core/stop.h"
+#include "kesta/core/vec3.h"
 
 namespace kesta {
 

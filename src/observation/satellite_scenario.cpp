@@ -11,10 +11,12 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/fortran_io.h"
+#include "kesta/core/progress.h"
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/propagation/integrator.h"
 #include "kesta/satellite/ephemeris_generation.h"
+#include "kesta/satellite/oem.h"
 
 namespace kesta {
 
@@ -405,6 +407,9 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
       throw ProgramStop{0};
     }
   }
+  // Progress on standard error, only when it is a terminal.
+  ProgressReporter progress("satellites", static_cast<long>(positions.size()));
+  long done = 0;
   for (int position : positions) {
     TYPE_SATELLITE& sat = satellite(position);
     std::string name = sat.satName.substr(0, kSatNameWidth);
@@ -424,6 +429,7 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
       sat.saveEphemeris(2, file, false);
       console << " satellite ephemeris is saved into file : " << file << '\n';
     }
+    progress.update(++done);
   }
 }
 
@@ -434,9 +440,12 @@ void TYPE_SATELLITESCENARIO::generateStationEphemerides() {
 void TYPE_SATELLITESCENARIO::simulateObservations() {
   std::ostream& console = *out;
   console << " simulate observation.\n";
+  ProgressReporter progress("accesses", static_cast<long>(accesses.size()));
+  long done = 0;
   for (TYPE_ACCESS& access : accesses) {
     console << " access: " << trimRight(access.accessName) << '\n';
     simulateAccess(access, *this, false);
+    progress.update(++done);
   }
 }
 
@@ -510,7 +519,9 @@ void TYPE_SATELLITESCENARIO::clearScenario() {
 
 // ---- the run ----
 
-void runObservationSimulation(RunContext& context) {
+void runObservationSimulation(RunContext& context) { runObservationSimulation(context, false); }
+
+void runObservationSimulation(RunContext& context, bool writeOem) {
   context.console() << " simulating observational data...\n";
   TYPE_SATELLITESCENARIO scenario(context);
   scenario.createScenario(kScenarioFilePath);
@@ -520,6 +531,20 @@ void runObservationSimulation(RunContext& context) {
   std::vector<int> all(static_cast<std::size_t>(scenario.nSat));
   for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k) + 1;
   scenario.predictOrbits(all);
+  if (writeOem) {
+    std::filesystem::create_directories(kScenarioOemDirectory);
+    std::set<std::string> used;
+    for (const TYPE_SATELLITE& sat : scenario.satellites) {
+      const std::string file = uniqueFileName(kScenarioOemDirectory, safeFileNamePart(trimRight(sat.satName)), used);
+      const std::string oemFile = file.substr(0, file.size() - 4) + ".oem";  // ".txt" -> ".oem"
+      try {
+        saveEphemerisOem(sat, oemFile);
+        context.console() << " OEM ephemeris is saved into file : " << oemFile << '\n';
+      } catch (const std::invalid_argument& e) {  // no ephemeris to write
+        context.console() << " WARNING: no OEM for " << trimRight(sat.satName) << ": " << e.what() << '\n';
+      }
+    }
+  }
   scenario.simulateObservations();
   scenario.saveObservations();
   scenario.clearScenario();

@@ -54,6 +54,7 @@ inline constexpr const char* kAccessesFilePath = "files/input/object_accesses.tx
 // Output directories.
 inline constexpr const char* kObservationDirectory = "files/output/obsData/";
 inline constexpr const char* kScenarioEphemerisDirectory = "./files/output/eph/";
+inline constexpr const char* kScenarioOemDirectory = "files/output/oem/";
 
 // Largest growth of one of the scenario's arrays in one call.
 inline constexpr int kMaxScenarioGrowth = 100000;
@@ -158,5 +159,9 @@ class TYPE_SATELLITESCENARIO {
 // saves the observations, and clears the scenario, in `context` (console
 // lines go to its console).
 void runObservationSimulation(RunContext& context = defaultRunContext());
+// The same run; with `writeOem` every satellite's ephemeris is also written
+// as a CCSDS OEM (EME2000, UTC, km and km/s) to
+// "files/output/oem/<satellite name>.oem" (a repeated name gets "_2", ...).
+void runObservationSimulation(RunContext& context, bool writeOem);
 
 }  // namespace kesta

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -15,7 +16,7 @@
 namespace kesta::tle {
 
 const char* const kTlePredictionUsage =
-    " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0]\n"
+    " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]\n"
     "        tle_prediction --verification TLE_FILE [--grav 72|721|84]\n"
     "   TLE_FILE  blocks of a name line and the two element lines\n"
     "   FIRST LAST STEP  output times: MJDs (UTC) when |FIRST| > 1e4, otherwise days\n"
@@ -25,6 +26,8 @@ const char* const kTlePredictionUsage =
     "             constants element sets are fitted with; default of --verification), 721\n"
     "   --pv0     also write files/output/TLEPV0.txt (states at epoch)\n"
     "   --kpl0    also write files/output/TLEkpl0.txt (elements at epoch)\n"
+    "   --oem     also write files/output/oem/TLE_NNNNN.oem (CCSDS OEM, EME2000,\n"
+    "             UTC, km and km/s) for every object; FRAME 1 only\n"
     " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
     " prints the states of each element set over the window of its line 2\n"
     " (columns 70-105) in the layout of the published SGP4 verification output.\n";
@@ -66,7 +69,8 @@ std::vector<double> timeGrid(double first, double last, double step) {
 
 }  // namespace
 
-int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         const TleOemWriter& oemWriter) {
   if (args.empty()) {
     out << kTlePredictionUsage;
     return 0;
@@ -91,7 +95,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     else if (args[4] == "2") frame = 2;
     else throw BadArgument("FRAME is 1 (J2000) or 2 (TEME), not \"" + args[4] + "\"");
     TlePredictionSettings settings;
-    bool pv0 = false, kpl0 = false;
+    bool pv0 = false, kpl0 = false, oem = false;
     for (std::size_t i = 5; i < args.size(); ++i) {
       if (args[i] == "--grav" && i + 1 < args.size()) {
         settings.gravitySet = gravity(args[++i]);
@@ -99,18 +103,36 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
         pv0 = true;
       } else if (args[i] == "--kpl0") {
         kpl0 = true;
+      } else if (args[i] == "--oem") {
+        oem = true;
       } else {
         throw BadArgument("unknown option \"" + args[i] + "\"");
       }
     }
+    if (oem && !oemWriter) throw BadArgument("--oem is not available in this program");
+    // An OEM here is in EME2000 (J2000); TEME states would need another
+    // reference frame that few readers know, so FRAME 2 refuses --oem.
+    if (oem && frame != 1) throw BadArgument("--oem writes EME2000 (J2000) states: use FRAME 1, not 2");
     const std::vector<double> times = timeGrid(first, last, step);
     TleOptions options;
     options.console = &out;
     std::vector<TYPE_TLE> records = readTleFile(args[0], options);
     std::filesystem::create_directories(options.outputDir + "ephTLE");
     const TlePredictionResult result =
-        TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, true,
+        TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, !oem,
                             options, settings);
+    if (oem) {
+      const std::string oemDir = options.outputDir + "oem/";
+      std::filesystem::create_directories(oemDir);
+      for (TYPE_TLE& record : records) {
+        if (record.eph && record.ephValidColumns > 0) {
+          char file[32];
+          std::snprintf(file, sizeof file, "TLE_%05d.oem", static_cast<int>(record.satNum));
+          oemWriter(record, oemDir + file);
+        }
+        record.eph.reset();
+      }
+    }
     if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
     if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
     out << " ^_^ " << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()

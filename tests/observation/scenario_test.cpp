@@ -17,6 +17,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/observation/satellite_scenario.h"
+#include "kesta/satellite/oem.h"
 
 namespace kesta {
 namespace {
@@ -449,6 +450,48 @@ TEST(ScenarioRun, SatellitesDoNotDisturbEachOther) {
     EXPECT_EQ(alone.first[k].state, after.first[k].state) << k;
   }
   EXPECT_EQ(alone.second, after.second);
+}
+
+// The run with OEM output: one message per satellite under files/output/oem/,
+// reading back to the satellite's ephemeris to the printed precision
+// (1e-6 km, 1e-9 km/s, 1e-6 s).
+TEST(ScenarioRun, OemPerSatelliteReadsBack) {
+  ScenarioDirectory dir("oem");
+  dir.write("object_satelliteScenario.txt", "59731 0\n300\n24\n3\ntwo hours\n");
+  dir.write("object_satellites.txt",
+            "1\n" + satelliteBlock(9, "target/one", "MJD\n59731", "Kepler\n7078 0.001 98 20 30 40",
+                                   "0 0.02 2.2 0.02 15 70", "8 1 0 0 0 0 0 1 0"));
+  dir.write("object_stations.txt", kStation1);
+  dir.write("object_accesses.txt", "0\n");
+  std::ostringstream out;
+  RunContext context(out);
+  runObservationSimulation(context, true);
+  const fs::path oemPath = "files/output/oem/" + safeFileNamePart("target/one") + ".oem";
+  std::ifstream oemFile(oemPath);
+  ASSERT_TRUE(oemFile) << out.str();
+  EXPECT_NE(out.str().find(" OEM ephemeris is saved into file : " + oemPath.string()), std::string::npos);
+  const OemMessage oem = readOem(oemFile, oemPath.string());
+  EXPECT_EQ(oem.metadata.at("REF_FRAME"), "EME2000");
+  EXPECT_EQ(oem.metadata.at("OBJECT_NAME"), "target/one");
+
+  // The same satellite predicted again in the same context.
+  TYPE_SATELLITESCENARIO s(context);
+  s.createScenario(kScenarioFilePath);
+  s.addSatFromFile(kSatellitesFilePath);
+  const int first[] = {1};
+  s.predictOrbits(first);
+  const std::vector<OemState> expected = ephemerisStatesKm(s.satellite(1));
+  ASSERT_EQ(oem.states.size(), 25u);
+  ASSERT_EQ(expected.size(), oem.states.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const OemState& got = oem.states[i];
+    const OemState& want = expected[i];
+    EXPECT_NEAR((got.epoch.day - want.epoch.day) * 86400.0 + got.epoch.sec - want.epoch.sec, 0.0, 0.6e-6);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got.rKm[k], want.rKm[k], 0.6e-6) << i;
+      EXPECT_NEAR(got.vKmS[k], want.vKmS[k], 0.6e-9) << i;
+    }
+  }
 }
 
 #ifdef SCENARIO_PREDICTION_EXE
