@@ -244,6 +244,55 @@ bool lineOfSightClear(const Vec3& a, const Vec3& b) noexcept {
   return norm3(p) >= kLineOfSightClearance;
 }
 
+namespace {
+
+// The values of one observation kind, from the observed satellite's state,
+// the direction from the observer to it, the range and the range rate.
+// `azEl` is null where there is no local horizon (an observing satellite):
+// azimuth and elevation then stay 0.
+void fillObservationValues(int obsType, const State6& sat, const Vec3& toSatellite, double range, double rate,
+                           const AzimuthElevation* azEl, std::span<double, kMaxValuesPerEpoch> values) noexcept {
+  switch (obsType) {
+    case kObsRaDec: {
+      const RightAscensionDeclination rd = directionRaDec(toSatellite);
+      values[0] = rd.rightAscensionRad;
+      values[1] = rd.declinationRad;
+      break;
+    }
+    case kObsAzElRangeRate:
+      if (azEl != nullptr) {
+        values[0] = azEl->azimuthRad;
+        values[1] = azEl->elevationRad;
+      }
+      values[2] = range;
+      values[3] = rate;
+      break;
+    case kObsRange:
+      values[0] = range;
+      break;
+    case kObsPositionVelocity:
+      std::copy(sat.begin(), sat.end(), values.begin());
+      break;
+    case kObsPosition:
+      std::copy(sat.begin(), sat.begin() + 3, values.begin());
+      break;
+    case kObsAzEl:
+      if (azEl != nullptr) {
+        values[0] = azEl->azimuthRad;
+        values[1] = azEl->elevationRad;
+      }
+      break;
+    case kObsRangeRangeRate:
+      values[0] = range;
+      values[1] = rate;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 bool stationObservationValues(int obsType, const State6& sat, const State6& station,
                               const Vec3& satFixed, const TYPE_STATION& observer, bool applyMask,
                               double minElevationRad,
@@ -259,40 +308,8 @@ bool stationObservationValues(int obsType, const State6& sat, const State6& stat
   }
   double range = 0.0, rate = 0.0;
   rangeAndRate(sat, station, range, rate);
-  switch (obsType) {
-    case kObsRaDec: {
-      const RightAscensionDeclination rd = directionRaDec(
-          {sat[0] - station[0], sat[1] - station[1], sat[2] - station[2]});
-      values[0] = rd.rightAscensionRad;
-      values[1] = rd.declinationRad;
-      break;
-    }
-    case kObsAzElRangeRate:
-      values[0] = azEl.azimuthRad;
-      values[1] = azEl.elevationRad;
-      values[2] = range;
-      values[3] = rate;
-      break;
-    case kObsRange:
-      values[0] = range;
-      break;
-    case kObsPositionVelocity:
-      std::copy(sat.begin(), sat.end(), values.begin());
-      break;
-    case kObsPosition:
-      std::copy(sat.begin(), sat.begin() + 3, values.begin());
-      break;
-    case kObsAzEl:
-      values[0] = azEl.azimuthRad;
-      values[1] = azEl.elevationRad;
-      break;
-    case kObsRangeRangeRate:
-      values[0] = range;
-      values[1] = rate;
-      break;
-    default:
-      break;
-  }
+  fillObservationValues(obsType, sat, {sat[0] - station[0], sat[1] - station[1], sat[2] - station[2]}, range, rate,
+                        &azEl, values);
   return true;
 }
 
@@ -307,35 +324,7 @@ bool satelliteObservationValues(int obsType, const State6& sat, const State6& ob
   // The same satellite at both ends, or two in one place: no line of sight.
   if (!(range > 0.0)) return false;
   if (!lineOfSightClear(rS, rO)) return false;
-  switch (obsType) {
-    case kObsRaDec: {
-      const RightAscensionDeclination rd =
-          directionRaDec({rS[0] - rO[0], rS[1] - rO[1], rS[2] - rO[2]});
-      values[0] = rd.rightAscensionRad;
-      values[1] = rd.declinationRad;
-      break;
-    }
-    case kObsAzElRangeRate:
-      // No local horizon on a satellite: azimuth and elevation stay 0.
-      values[2] = range;
-      values[3] = rate;
-      break;
-    case kObsRange:
-      values[0] = range;
-      break;
-    case kObsPositionVelocity:
-      std::copy(sat.begin(), sat.end(), values.begin());
-      break;
-    case kObsPosition:
-      std::copy(sat.begin(), sat.begin() + 3, values.begin());
-      break;
-    case kObsRangeRangeRate:
-      values[0] = range;
-      values[1] = rate;
-      break;
-    default:
-      break;
-  }
+  fillObservationValues(obsType, sat, {rS[0] - rO[0], rS[1] - rO[1], rS[2] - rO[2]}, range, rate, nullptr, values);
   return true;
 }
 

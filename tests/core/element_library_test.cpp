@@ -19,6 +19,7 @@
 #include "kesta/core/constants.h"
 #include "kesta/core/element_library.h"
 #include "kesta/core/error_heap.h"
+#include "support/text_files.h"
 
 namespace kesta {
 namespace {
@@ -32,18 +33,7 @@ struct Fixture {
 };
 
 std::vector<std::vector<double>> readTable(const std::string& name) {
-  std::ifstream in(kFixtures + name);
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::vector<double> row;
-    double x = 0.0;
-    while (s >> x) row.push_back(x);
-    rows.push_back(row);
-  }
-  return rows;
+  return test_support::readNumberTable(kFixtures + name);
 }
 
 double angleDiff(double a, double b) { return std::remainder(a - b, kTwoPi); }

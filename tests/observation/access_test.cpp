@@ -16,6 +16,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/observation/access.h"
 #include "kesta/observation/station.h"
+#include "support/text_files.h"
 
 namespace kesta {
 namespace {
@@ -28,28 +29,12 @@ constexpr double kMSPerVelocityUnit = 7905.366149846075;
 using Values = std::array<double, kMaxValuesPerEpoch>;
 
 std::vector<std::vector<double>> readTable(const std::string& name) {
-  std::ifstream in(std::string(KESTA_TEST_FIXTURES) + "/observation/" + name);
-  EXPECT_TRUE(in) << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
+  const std::string path = std::string(KESTA_TEST_FIXTURES) + "/observation/" + name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << name;
+  return test_support::readNumberTable(path);
 }
 
-std::vector<std::string> fileLines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using test_support::fileLines;
 
 fs::path scratchDirectory(const std::string& name) {
   // One directory per process: other builds may run these tests at once.

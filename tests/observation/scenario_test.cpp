@@ -18,19 +18,14 @@
 #include "kesta/core/text.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/satellite/oem.h"
+#include "support/text_files.h"
 
 namespace kesta {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> fileLines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using test_support::fileLines;
 
 // A scratch working directory holding files/input/ and a link to the
 // repository's KESTA/ data; the process works inside it while the object

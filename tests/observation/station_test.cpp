@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "kesta/core/constants.h"
 #include "kesta/core/stop.h"
 #include "kesta/observation/station.h"
+#include "support/text_files.h"
 
 namespace kesta {
 namespace {
@@ -21,19 +23,9 @@ constexpr double kMetresPerEarthRadius = 6378136.3;
 constexpr double kMSPerVelocityUnit = 7905.366149846075;
 
 std::vector<std::vector<double>> readTable(const std::string& name) {
-  std::ifstream in(std::string(KESTA_TEST_FIXTURES) + "/observation/" + name);
-  EXPECT_TRUE(in) << name;
-  std::vector<std::vector<double>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    double v;
-    while (fields >> v) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
+  const std::string path = std::string(KESTA_TEST_FIXTURES) + "/observation/" + name;
+  EXPECT_TRUE(std::filesystem::exists(path)) << name;
+  return test_support::readNumberTable(path);
 }
 
 // Reference: tests/fixtures/observation/make_geodetic.py (erfa.gd2gce and
