@@ -142,19 +142,30 @@ double trace(ErrorHeap& heap, const Matrix& a) {
   return sum;
 }
 
+namespace {
+
+// The input checks of both Cholesky forms: a square matrix (error 1005)
+// of finite numbers.
+bool factorInputAccepted(ErrorHeap& heap, const Matrix& a, std::string_view sub) {
+  if (!a.isSquare()) {
+    heap.raiseError(1005, sub);
+    return false;
+  }
+  if (!a.allFinite()) {
+    heap.raiseError(errc::kInvalidArguments, sub);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void cholesky(ErrorHeap& heap, Matrix& result, const Matrix& a,
               std::optional<std::string_view> flag) {
   constexpr std::string_view kSub = "chol";
   heap.checkIn(kSub);
   result.clear();
-  if (!a.isSquare()) {
-    heap.raiseError(1005, kSub);
-    return;
-  }
-  if (!a.allFinite()) {
-    heap.raiseError(errc::kInvalidArguments, kSub);
-    return;
-  }
+  if (!factorInputAccepted(heap, a, kSub)) return;
   const Factor factor = factorFromFlag(heap, flag, kSub);
   if (factorLower(a, 1.0, result) != 0) {
     heap.raiseError(1003, kSub);
@@ -169,14 +180,7 @@ void choleskyChecked(ErrorHeap& heap, Matrix& result, const Matrix& a,
   constexpr std::string_view kSub = "cho2";
   heap.checkIn(kSub);
   result.clear();
-  if (!a.isSquare()) {
-    heap.raiseError(1005, kSub);
-    return;
-  }
-  if (!a.allFinite()) {
-    heap.raiseError(errc::kInvalidArguments, kSub);
-    return;
-  }
+  if (!factorInputAccepted(heap, a, kSub)) return;
   const Factor factor = factorFromFlag(heap, flag, kSub);
   double scale = 1.0;
   if (normalise.value_or(false)) {
