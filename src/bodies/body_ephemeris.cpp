@@ -238,7 +238,7 @@ BodyStatus BodyEphemeris::sun(double mjd, std::string_view model, State6& pv) {
   const ModelName name(model);
   BodyStatus status = BodyStatus::kOk;
   if (name.isFile()) {
-    status = fromFile(11, mjd, pv);
+    status = fromFile(bodyNumber(Body::kSun), mjd, pv);
   } else if (name.is("secular")) {
     pv = secularSun(mjd, *heap_);
   } else if (name.is("fitspec")) {
@@ -262,7 +262,7 @@ BodyStatus BodyEphemeris::moon(double mjd, std::string_view model, State6& pv) {
   const ModelName name(model);
   BodyStatus status = BodyStatus::kOk;
   if (name.isFile()) {
-    status = fromFile(10, mjd, pv);
+    status = fromFile(bodyNumber(Body::kMoon), mjd, pv);
   } else if (name.is("secular")) {
     pv = secularMoon(mjd, *heap_);
   } else if (name.is("periodic")) {

@@ -31,27 +31,13 @@
 #include <span>
 #include <string_view>
 
+#include "kesta/core/body_numbers.h"
 #include "kesta/core/elements.h"
 
 namespace kesta {
 
 class ErrorHeap;
 class JplEphemeris;
-
-// Body numbers of this facility.
-enum class Body : std::int32_t {
-  kMercury = 1,
-  kVenus = 2,
-  kEarth = 3,
-  kMars = 4,
-  kJupiter = 5,
-  kSaturn = 6,
-  kUranus = 7,
-  kNeptune = 8,
-  kPluto = 9,
-  kMoon = 10,
-  kSun = 11,
-};
 
 // Result of a call besides the error heap: kOk; kError (an error is pending
 // on the heap, pv not written); kOutsideFitRange (a "fitspec" epoch outside

@@ -12,9 +12,9 @@ namespace kesta {
 
 namespace {
 
-constexpr int kEarth = 3;
-constexpr int kMoon = 10;
-constexpr int kSun = 11;
+constexpr int kEarth = bodyNumber(Body::kEarth);
+constexpr int kMoon = bodyNumber(Body::kMoon);
+constexpr int kSun = bodyNumber(Body::kSun);
 
 constexpr double kJdMinusMjd = 2400000.5;
 constexpr double kMjdJ2000 = 51544.5;

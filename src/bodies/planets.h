@@ -15,6 +15,7 @@
 
 #include <iosfwd>
 
+#include "kesta/core/body_numbers.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
 
@@ -73,6 +74,9 @@ class PlanetPositions {
   // geocentric Moon (position only, velocity 0) or Sun; type 3 the
   // geocentric Moon. Types 1 and 3 fill the cache, type 2 does not.
   void planetsPV(double mjdTt, int centre, int target, State6& pv);
+  void planetsPV(double mjdTt, Body centre, Body target, State6& pv) {
+    planetsPV(mjdTt, bodyNumber(centre), bodyNumber(target), pv);
+  }
 
   const PlanetPvCache& cache() const noexcept { return cache_; }
   // Number of results computed (cache misses) so far.

@@ -17,6 +17,7 @@
 // reduced angles lie in (-2 pi, 2 pi). All functions are pure and reentrant.
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "kesta/core/constants.h"
@@ -26,6 +27,14 @@ namespace kesta {
 
 // A six-component state of one element kind.
 using State6 = std::array<double, 6>;
+
+// The element kinds; their numbers are the codes a satellite's `eleType`,
+// the settings and the ephemeris files carry.
+enum class ElementKind : std::int32_t { kClassical = 1, kCartesian = 2, kNonsingular = 3, kKind4 = 4 };
+
+// The code of an element kind, for the interfaces and records that hold it
+// as a number.
+constexpr std::int32_t elementKindCode(ElementKind kind) noexcept { return static_cast<std::int32_t>(kind); }
 
 inline constexpr double kOneOverTwoPi = 0.15915494309189535;
 

@@ -246,7 +246,7 @@ Vec3 atmospherical_drag_perturbation(AtmosphereState& state, PlanetPositions& pl
     if (!state.profile().loaded) {
       state.load_density_profile(norm(rKm) - kKmPerEarthRadius, F107, Ap);
     }
-    planets.planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+    planets.planetsPV(UTC2TT_MJD(mjdUtc), Body::kEarth, Body::kSun, pv);
   }
   return dragAcceleration(state, rKm, vKmS, {pv[0], pv[1], pv[2]}, Cd, amrDrag, F107, Ap);
 }

@@ -68,7 +68,7 @@ Vec3 solar_radiation_pressure(double mjdUtc, const Vec3& rKm, double reflectivit
 Vec3 solar_radiation_pressure(PlanetPositions& planets, const RadiationPressureSettings& radiation,
                               double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
   State6 pv{};
-  planets.planetsPV(UTC2TT_MJD(mjdUtc), 3, 11, pv);
+  planets.planetsPV(UTC2TT_MJD(mjdUtc), Body::kEarth, Body::kSun, pv);
   return solarRadiationPressureFromSun(rKm, {pv[0], pv[1], pv[2]}, reflectivity, amrSRP,
                                        radiation);
 }

@@ -132,11 +132,11 @@ Vec3 third_body_perturbation(PlanetPositions& planets, double mjdUtc, const Vec3
   Vec3 moonKm{0.0, 0.0, 0.0};
   Vec3 sunKm{0.0, 0.0, 0.0};
   if (K_lunar == 1) {
-    planets.planetsPV(mjdTt, 3, 10, pv);
+    planets.planetsPV(mjdTt, Body::kEarth, Body::kMoon, pv);
     moonKm = {pv[0], pv[1], pv[2]};
   }
   if (K_solor == 1) {
-    planets.planetsPV(mjdTt, 3, 11, pv);
+    planets.planetsPV(mjdTt, Body::kEarth, Body::kSun, pv);
     sunKm = {pv[0], pv[1], pv[2]};
   }
   return thirdBodyPerturbationFromBodies(rKm, moonKm, sunKm,

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "kesta/core/body_numbers.h"
 #include "kesta/core/error_heap.h"
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
@@ -493,7 +494,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
   std::array<StateVector6, 13> states{};
   std::array<double, 4> nutation{};
 
-  if (target == 14) {
+  if (target == bodyNumber(Body::kNutations)) {
     if (header_.pointers[kNutationIndex].hasCoefficients()) {
       list[10] = 2;
       STATE(jd1, jd2, list, states, nutation);
@@ -505,7 +506,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
     messages_->flush();
     throw ProgramStop{0, "PVDE2: no nutations on the ephemeris file \"" + path_ + "\""};
   }
-  if (target == 15) {
+  if (target == bodyNumber(Body::kLibrations)) {
     pv.fill(0.0);
     if (header_.librationPointer.hasCoefficients()) {
       list[11] = 2;
@@ -520,11 +521,12 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
 
   pv.fill(0.0);
   for (const int body : {target, centre}) {
-    if (body <= 10) list[body - 1] = 2;
-    if (body == 3) list[9] = 2;
-    if (body == 10) list[2] = 2;
-    if (body == 13) list[2] = 2;
-    if (body == 11) requireBody(kSunIndex);
+    // The Earth and the Moon come from the Earth-Moon barycentre (slot 3)
+    // and the geocentric Moon (slot 10) together.
+    if (body <= bodyNumber(Body::kMoon)) list[body - 1] = 2;
+    if (body == bodyNumber(Body::kEarth)) list[9] = 2;
+    if (body == bodyNumber(Body::kMoon) || body == bodyNumber(Body::kEarthMoonBarycentre)) list[2] = 2;
+    if (body == bodyNumber(Body::kSun)) requireBody(kSunIndex);
   }
   for (int i = 0; i < 10; ++i) {
     if (list[static_cast<std::size_t>(i)] != 0) requireBody(i);
@@ -544,7 +546,8 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
   states[10] = sunState_;
   states[11].fill(0.0);
   states[12] = states[2];
-  if (target * centre == 30 && target + centre == 13) {
+  const int earth = bodyNumber(Body::kEarth), moon = bodyNumber(Body::kMoon);
+  if ((target == earth && centre == moon) || (target == moon && centre == earth)) {
     // Exactly Earth and Moon: the geocentric Moon straight from the file.
     states[2].fill(0.0);
   } else {

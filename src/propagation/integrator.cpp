@@ -354,9 +354,9 @@ IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
                              double t0MjdUtc, double deltaDays, State6& xOut, std::ostream& out) {
   // The guard of kinds 1 and 2 reads the state as the kind of the previous call.
   bool tooLow = false;
-  if (settings.lastKind == 1) {
+  if (settings.lastKind == elementKindCode(ElementKind::kClassical)) {
     tooLow = x[0] * kKmPerEarthRadius * (1.0 - x[1]) - kKmPerEarthRadius <= kMinimumAltitudeKm;
-  } else if (settings.lastKind == 2) {
+  } else if (settings.lastKind == elementKindCode(ElementKind::kCartesian)) {
     tooLow = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) * kKmPerEarthRadius <=
              kKmPerEarthRadius + kMinimumAltitudeKm;
   }
@@ -371,18 +371,18 @@ IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
   }
   if (parameters != nullptr) settings.assign(*parameters);
   settings.lastKind = kind;
-  switch (kind) {
-    case 1: {
+  switch (static_cast<ElementKind>(kind)) {
+    case ElementKind::kClassical: {
       State6 elements = classicalToNonsingular(x);
       const IntegrationOutcome outcome =
           integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, terms, IntervalOptions{});
       xOut = nonsingularToClassical(elements);
       return outcome;
     }
-    case 2:
+    case ElementKind::kCartesian:
       return interval(IntegrationForm::cartesian, x, t0MjdUtc, deltaDays, xOut, settings, terms,
                       IntervalOptions{});
-    case 3: {
+    case ElementKind::kNonsingular: {
       // Stop at a perigee altitude of 100 km rather than integrate a decayed
       // orbit into non-numbers.
       IntervalOptions options;

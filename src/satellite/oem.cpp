@@ -172,13 +172,13 @@ std::vector<OemState> ephemerisStatesKm(const TYPE_SATELLITE& satellite) {
   for (std::size_t k = 0; k < n; ++k) {
     const TYPE_EPHEMERIS& entry = entries[k];
     State6 cartesian{};
-    switch (satellite.eleType) {
-      case 1: cartesian = classicalToCartesian(entry.state); break;
-      case 2: cartesian = entry.state; break;
+    switch (static_cast<ElementKind>(satellite.eleType)) {
+      case ElementKind::kClassical: cartesian = classicalToCartesian(entry.state); break;
+      case ElementKind::kCartesian: cartesian = entry.state; break;
       // Through classical elements, as the position/velocity ephemeris file
       // does, so both give the same digits.
-      case 3: cartesian = classicalToCartesian(nonsingularToClassical(entry.state)); break;
-      case 4: cartesian = kind4ToCartesian(entry.state); break;
+      case ElementKind::kNonsingular: cartesian = classicalToCartesian(nonsingularToClassical(entry.state)); break;
+      case ElementKind::kKind4: cartesian = kind4ToCartesian(entry.state); break;
       default: throw std::invalid_argument("unknown element kind of the ephemeris");
     }
     states[k].epoch = entry.epoch;
