@@ -3,7 +3,7 @@
 #include "kesta/propagation/integrator.h"
 
 #include <cmath>
-#include <iostream>
+#include <ostream>
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
@@ -328,7 +328,7 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
                                   double amrSRP, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut, ForceSettings& settings) {
   return integrateOrbit(switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP, kind, x,
-                        t0MjdUtc, deltaDays, xOut, settings, std::cout);
+                        t0MjdUtc, deltaDays, xOut, settings, defaultRunContext().console());
 }
 
 IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
