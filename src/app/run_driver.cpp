@@ -88,7 +88,7 @@ std::optional<int> readInteger(std::string_view text) {
 [[noreturn]] void rejectParameter(std::string_view name, std::ostream& out) {
   out << " Error: Invalid " << name << " value\n";
   printUsage(out);
-  throw ProgramStop{0};
+  throw ProgramStop{0, "runOrbitPrediction: invalid " + std::string(name) + " value"};
 }
 
 // True when the fixed-column layout of a date-time text holds numbers of the
@@ -153,11 +153,13 @@ void parseDateTime(std::string_view text, TYPE_T& epoch, std::ostream& out) {
   if (!dateTimeLayoutReadable(text)) {
     out << " Error parsing date-time: " << trimRight(text) << '\n';
     out << " Expected format: YYYY MM DD HH MM SS.SSS\n";
-    throw ProgramStop{0};
+    throw ProgramStop{0, "parseDateTime: cannot read the date-time \"" + std::string(trimRight(text)) + "\""};
   }
   // A date in the ten days dropped in October 1582 has printed its line;
   // it gives no epoch to predict from.
-  if (!epoch.create("date", text, out)) throw ProgramStop{0};
+  if (!epoch.create("date", text, out)) {
+    throw ProgramStop{0, "parseDateTime: \"" + std::string(trimRight(text)) + "\" is not a calendar date"};
+  }
 }
 
 void parseKeplerElements(std::string_view text, State6& elements, std::ostream& out) {
@@ -168,7 +170,8 @@ void parseKeplerElements(std::string_view text, State6& elements, std::ostream& 
     if (blank == std::string_view::npos) {
       out << " Error: Invalid Keplerian elements format. Expected 6 space-separated values.\n";
       out << " elements_str: " << text << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "parseKeplerElements: expected 6 space-separated values in \"" + std::string(text) +
+                               "\""};
     }
     tokens[k] = text.substr(start, blank - start);
     start = blank + 1;
@@ -179,7 +182,7 @@ void parseKeplerElements(std::string_view text, State6& elements, std::ostream& 
     const std::optional<double> value = readFiniteReal(tokens[k]);
     if (!value) {
       out << " Error: Invalid value in Keplerian elements at position " << k + 1 << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "parseKeplerElements: element " + std::to_string(k + 1) + " is not a finite number"};
     }
     elements[k] = *value;
   }
@@ -218,7 +221,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   if (given != kParameterCount) {
     printUsage(out);
     out << " Error: Expected 21 parameters, got " << given << '\n';
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: expected 21 parameters, got " + std::to_string(given)};
   }
   // Each argument is fetched into a 255-character field; longer ones are cut.
   std::array<std::string, kParameterCount> args;
@@ -233,7 +236,8 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   if (const std::string problem = ellipseProblem(elementsKmDeg); !problem.empty()) {
     out << " Error: Invalid Keplerian elements " << trimRight(args[1])
         << ": not an ellipse above the Earth's surface, " << problem << '\n';
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: Keplerian elements not an ellipse above the Earth's surface, " +
+                             problem};
   }
   TYPE_T endEpoch;
   parseDateTime(args[2], endEpoch, out);
@@ -247,7 +251,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
     out << " Error: Invalid step value: the grid from start to end time does not fit in "
            "2147483647 epochs of finite time\n";
     printUsage(out);
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: invalid step value, the epoch grid does not fit in 2147483647 epochs"};
   }
   // A step far larger than the span still gives a valid count (two epochs
   // for a step of 1e300 s), but the integration to the last epoch would
@@ -256,7 +260,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
     out << " Error: Invalid step value: the grid from start to end time would span more than "
            "1000 years\n";
     printUsage(out);
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: invalid step value, the epoch grid would span more than 1000 years"};
   }
   const std::string fileName(trimRight(args[4]));
 
@@ -294,7 +298,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
     out << " Error: Invalid ephType value: " << ephType
         << " is not 1 (Keplerian elements), 2 (position/velocity) or 3 (non-singular elements)\n";
     printUsage(out);
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: invalid ephType value " + std::to_string(ephType)};
   }
   checkOutputFileWritable(fileName);
 
@@ -305,7 +309,8 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
     out << " Error: Invalid step value: not enough memory for " << gridSize
         << " output epochs\n";
     printUsage(out);
-    throw ProgramStop{0};
+    throw ProgramStop{0, "runOrbitPrediction: not enough memory for " + std::to_string(gridSize) +
+                             " output epochs"};
   }
 
   TYPE_SATELLITE satellite;

@@ -6,7 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "kesta/core/stop.h"
+#include "kesta/app/program_runner.h"
+#include "kesta/forces/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 
 int main(int argc, char** argv) {
@@ -20,19 +21,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  try {
+  return kesta::runProgram([&] {
     kesta::runObservationSimulation(kesta::defaultRunContext(), oem);
     return 0;
-  } catch (const kesta::ProgramStop& stop) {
-    std::cout.flush();
-    return stop.exitStatus();
-  } catch (const kesta::DataFileError& error) {
-    std::cout.flush();
-    std::cerr << error.what() << '\n';
-    return kesta::kDataFileErrorExitStatus;
-  } catch (const std::exception& error) {
-    std::cout.flush();
-    std::cerr << "Error: " << error.what() << '\n';
-    return 3;
-  }
+  });
 }

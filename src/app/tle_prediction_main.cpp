@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "kesta/app/program_runner.h"
 #include "kesta/app/tle_oem.h"
 #include "kesta/tle/tle_program.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return kesta::tle::tlePredictionProgram(args, std::cout, std::cerr, kesta::saveTleOem);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // The program reports its own refused arguments and file errors; the
+  // runner ends whatever escapes it the way the other programs do.
+  return kesta::runProgram(
+      [&] { return kesta::tle::tlePredictionProgram(args, std::cout, std::cerr, kesta::saveTleOem); });
 }

@@ -119,11 +119,13 @@ JplEphemeris& PlanetPositions::ephemeris() {
   return *ephemeris_;
 }
 
-void PlanetPositions::stopUnsupportedPair() {
+void PlanetPositions::stopUnsupportedPair(int centre, int target) {
   *messages_ << " Error:analytical planets' ephemeris doesn't "
              << "support this object or origin! (subroutine planetsPV)" << '\n';
   messages_->flush();
-  throw ProgramStop{0};
+  throw ProgramStop{0, "planetsPV: the analytical ephemeris of type " + std::to_string(planetsEphType_) +
+                           " does not support target " + std::to_string(target) + " from centre " +
+                           std::to_string(centre)};
 }
 
 void PlanetPositions::planetsPV(double mjdTt, int centre, int target, State6& pv) {
@@ -151,14 +153,14 @@ void PlanetPositions::planetsPV(double mjdTt, int centre, int target, State6& pv
       } else if (centre == kEarth && target == kSun) {
         canonical = mean_solar_position(mjdTt, *messages_);
       } else {
-        stopUnsupportedPair();
+        stopUnsupportedPair(centre, target);
       }
       ++computations_;
       pv = canonicalToKm(canonical);
       return;
     }
     case 3: {
-      if (centre != kEarth || target != kMoon) stopUnsupportedPair();
+      if (centre != kEarth || target != kMoon) stopUnsupportedPair(centre, target);
       ++computations_;
       pv = canonicalToKm(mean_lunar_position(mjdTt));
       cache_.store(mjdTt, centre, target, pv);
@@ -167,7 +169,7 @@ void PlanetPositions::planetsPV(double mjdTt, int centre, int target, State6& pv
     default:
       *messages_ << " Error: unaccepted planets ephemeris type! (subroutine planetsPV)" << '\n';
       messages_->flush();
-      throw ProgramStop{0};
+      throw ProgramStop{0, "planetsPV: unaccepted planets ephemeris type " + std::to_string(planetsEphType_)};
   }
 }
 

@@ -80,7 +80,7 @@ class PlanetPositions {
 
  private:
   JplEphemeris& ephemeris();
-  [[noreturn]] void stopUnsupportedPair();
+  [[noreturn]] void stopUnsupportedPair(int centre, int target);
 
   std::ostream* messages_;
   JplEphemeris* ephemeris_;

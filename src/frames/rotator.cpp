@@ -25,7 +25,8 @@ constexpr double kGimbalSine = 5e-15;
 void requireZxz(std::int32_t sequence, const char* routine, std::ostream& out) {
   if (sequence != kEulerZxz) {
     out << " error@" << routine << "\n Sequence of Euler angles can only be z-x-z.\n";
-    throw ProgramStop(0);
+    throw ProgramStop(0, std::string(routine) + ": Euler angle sequence " + std::to_string(sequence) +
+                             " is not z-x-z");
   }
 }
 

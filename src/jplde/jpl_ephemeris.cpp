@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +24,13 @@ static_assert(std::endian::native == std::endian::little,
               "the ephemeris reader copies little-endian values unchanged");
 
 namespace {
+
+// A Julian ephemeris date in the text of a stop reason, to 0.01 day.
+std::string julianDateText(double jd) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.2f", jd);
+  return text;
+}
 
 // Byte offsets of the fields of the header record.
 constexpr std::size_t kTitlesOffset = 0;
@@ -308,7 +316,8 @@ void JplEphemeris::readDataRecord(int record, double jd1, double jd2) {
     *messages_ << fortran::writeF(jd1, 12, 2) << fortran::writeF(jd2, 12, 2)
                << std::string(80 - 21, ' ') << "ERROR RETURN IN STATE" << '\n';
     messages_->flush();
-    throw ProgramStop{0};
+    throw ProgramStop{0, "STATE: record " + std::to_string(record) + " for JED " + julianDateText(jd1 + jd2) +
+                             " cannot be read from \"" + path_ + "\""};
   }
   checkDataRecord(record);
   lastRecord_ = record;
@@ -356,7 +365,8 @@ void JplEphemeris::stopOutsideSpan(double jd1, double jd2) {
              << fortran::writeF(header_.span[0], 12, 2) << fortran::writeF(header_.span[1], 12, 2) << "  ***"
              << '\n';
   messages_->flush();
-  throw ProgramStop{0};
+  throw ProgramStop{0, "STATE: requested JED " + julianDateText(jd1 + jd2) + " not within the ephemeris limits " +
+                           julianDateText(header_.span[0]) + " to " + julianDateText(header_.span[1])};
 }
 
 void JplEphemeris::chebyInterp(const DEPointer& pointer, double t, double timeSpan, int m,
@@ -493,7 +503,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
     std::fill(pv.begin(), pv.begin() + 4, 0.0);
     *messages_ << " *****  NO NUTATIONS ON THE EPHEMERIS FILE  *****" << '\n';
     messages_->flush();
-    throw ProgramStop{0};
+    throw ProgramStop{0, "PVDE2: no nutations on the ephemeris file \"" + path_ + "\""};
   }
   if (target == 15) {
     pv.fill(0.0);
@@ -505,7 +515,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
     }
     *messages_ << " *****  NO LIBRATIONS ON THE EPHEMERIS FILE  *****" << '\n';
     messages_->flush();
-    throw ProgramStop{0};
+    throw ProgramStop{0, "PVDE2: no librations on the ephemeris file \"" + path_ + "\""};
   }
 
   pv.fill(0.0);

@@ -133,7 +133,8 @@ LuStatus invertLu(const Matrix& a, Matrix& result) {
 
 void InvMatrix_LUsolver(const Matrix& a, Matrix& result, std::ostream& out) {
   requireSquare(a, "InvMatrix_LUsolver");
-  if (invertLu(a, result) == LuStatus::ok) return;
+  const LuStatus status = invertLu(a, result);
+  if (status == LuStatus::ok) return;
   out << " Error:: failed to inverse a matrix. (subroutine InvMatrix_LUsolver)\n";
   out << " Input matrix is:\n";
   for (int i = 0; i < a.rows(); ++i) {
@@ -141,7 +142,9 @@ void InvMatrix_LUsolver(const Matrix& a, Matrix& result, std::ostream& out) {
     out << '\n';
   }
   out.flush();
-  throw ProgramStop(0);
+  throw ProgramStop(0, "InvMatrix_LUsolver: the " + std::to_string(a.rows()) + "x" + std::to_string(a.cols()) +
+                           " matrix cannot be inverted (" +
+                           (status == LuStatus::singular ? "singular" : "not finite") + ")");
 }
 
 }  // namespace kesta

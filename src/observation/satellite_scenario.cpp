@@ -62,14 +62,19 @@ std::string freeReal(double value) {
 [[noreturn]] void stopWith(std::ostream& out, const std::string& first, const std::string& second) {
   out << ' ' << first << '\n';
   if (!second.empty()) out << ' ' << second << '\n';
-  throw ProgramStop{0};
+  // The reason is the first line without its "Error @" lead, then the second.
+  constexpr std::string_view kLead = "Error @";
+  std::string reason = first.starts_with(kLead) ? first.substr(kLead.size()) : first;
+  if (!second.empty()) reason += " (" + second + ")";
+  throw ProgramStop{0, reason};
 }
 
 template <class T>
-void growBy(std::vector<T>& items, int& count, int n, std::ostream& out) {
+void growBy(std::vector<T>& items, int& count, int n, std::ostream& out, const char* routine) {
   if (n > kMaxScenarioGrowth || n < 0) {
     out << " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " << n << '\n';
-    throw ProgramStop{0};
+    throw ProgramStop{0, std::string(routine) + ": invalid count " + std::to_string(n) + " (0 to " +
+                             std::to_string(kMaxScenarioGrowth) + ")"};
   }
   if (n == 0) return;
   items.resize(items.size() + static_cast<std::size_t>(n));
@@ -178,13 +183,13 @@ void TYPE_SATELLITESCENARIO::createScenario(std::string_view fileName) {
 // ---- array growth ----
 
 void TYPE_SATELLITESCENARIO::satelliteScenario_addSatellite(int n) {
-  growBy(satellites, nSat, n, *out);
+  growBy(satellites, nSat, n, *out, "satelliteScenario_addSatellite");
 }
 void TYPE_SATELLITESCENARIO::satelliteScenario_addStation(int n) {
-  growBy(stations, nStation, n, *out);
+  growBy(stations, nStation, n, *out, "satelliteScenario_addStation");
 }
 void TYPE_SATELLITESCENARIO::satelliteScenario_addAccess(int n) {
-  growBy(accesses, nAccess, n, *out);
+  growBy(accesses, nAccess, n, *out, "satelliteScenario_addAccess");
 }
 
 // ---- the satellites file ----
@@ -234,7 +239,8 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     } else {
       console << " Error: unknown time keyword in " << path << '\n'
               << " time keyword: " << timeWord << " (expected YMD, daysec, JD or MJD)\n";
-      throw ProgramStop{0};
+      throw ProgramStop{0, "addSatFromFile: unknown time keyword \"" + std::string(timeWord) + "\" of " + which +
+                               " in " + path};
     }
 
     std::string elementKeyword;
@@ -244,7 +250,8 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     if (elementWord != "Kepler" && elementWord != "kepler" && elementWord != "Cartesian" &&
         elementWord != "cartesian") {
       console << " Error: wrong data in 'sat_infor.txt'\n t0_type: " << elementWord << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "addSatFromFile: unknown element keyword \"" + std::string(elementWord) + "\" of " +
+                               which + " in " + path};
     }
     readItems(in, path, ("the elements of " + which).c_str(), {std::span<double>(values, 6)});
     const State6 given{values[0], values[1], values[2], values[3], values[4], values[5]};
@@ -299,7 +306,7 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
   std::ifstream in(path);
   if (!in) {
     console << " Error: File " << path << " does not exist.\n";
-    throw ProgramStop{0};
+    throw ProgramStop{0, "addStationsFromFile: file " + path + " does not exist"};
   }
   int count = 0;
   readItems(in, path, "the number of stations", {&count});
@@ -319,7 +326,8 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
     if (std::fabs(coordinates[1]) > 90.0) {
       console << " Error: the latitude of " << which << " in " << path
               << " lies beyond +-90 degrees\n latitude = " << freeReal(coordinates[1]) << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "addStationsFromFile: the latitude " + freeReal(coordinates[1]) + " of " + which +
+                               " in " + path + " lies beyond +-90 degrees"};
     }
     st.stationNumber = number;
     st.stationName = fixedWidth(name, kStationNameWidth);
@@ -359,7 +367,7 @@ void TYPE_SATELLITESCENARIO::addAccessesFromFile(std::string_view fileName) {
       console << " Error: " << problem << " in " << which << " of " << path << '\n'
               << " access: " << v[0] << ' ' << v[1] << ' ' << v[2] << ' ' << v[3] << ' ' << v[4]
               << ' ' << v[5] << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "addAccessesFromFile: " + problem + " in " + which + " of " + path};
     };
     if (valuesPerEpoch(v[1]) == 0) reject("invalid observation type (11 to 17)");
     // Each end: a satellite or station position inside its array, or none.
@@ -404,7 +412,8 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
     if (position < 1 || position > nSat) {
       console << " Error @predictOrbits: satellite position " << position
               << " is outside 1 to " << nSat << '\n';
-      throw ProgramStop{0};
+      throw ProgramStop{0, "predictOrbits: satellite position " + std::to_string(position) + " is outside 1 to " +
+                               std::to_string(nSat)};
     }
   }
   // Progress on standard error, only when it is a terminal.

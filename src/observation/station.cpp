@@ -30,7 +30,7 @@ std::string freeReal(double value) {
 
 [[noreturn]] void stopStationGetPV(std::ostream& out, const std::string& secondLine) {
   out << " error @function station_getPV.\n " << secondLine << '\n';
-  throw ProgramStop{0};
+  throw ProgramStop{0, "station_getPV: " + secondLine};
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ bool stationCovers(const TYPE_STATION& st, const TYPE_T& t) {
          daysBetween(t, st.epochs.epochs.back()) <= 0.0;
 }
 
-[[noreturn]] void stopRun() { throw ProgramStop{0, "orbit determination stopped"}; }
+// Ends the run after the console lines; `reason` names the routine and the fault.
+[[noreturn]] void stopRun(const std::string& reason) { throw ProgramStop{0, reason}; }
 
 // e of an element set of the kind.
 double eccentricityOf(int kind, const double* el) {
@@ -462,12 +463,12 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
   if (ods.nSat <= 0) {
     o << " error @orbit_determination_batch\n";
     o << " ODs1%nSat = " << ods.nSat << '\n';
-    stopRun();
+    stopRun("orbit_determination_batch: no satellite to estimate (nSat = " + std::to_string(ods.nSat) + ")");
   }
   if (ods.nAccess <= 0) {
     o << " error @orbit_determination_batch\n";
     o << " no access with observations of an estimated satellite is listed: nothing to fit\n";
-    stopRun();
+    stopRun("orbit_determination_batch: no access with observations of an estimated satellite");
   }
   TYPE_SATELLITESCENARIO& ss = *ods.ss;
   const int kind = ss.eleType;
@@ -515,7 +516,7 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
       o << " no observation is accepted (every residual norm is at or above "
         << shortestText(it.residuals.threshold) << ", or no observation has a computed value):"
            " no orbit is determined\n";
-      stopRun();
+      stopRun("orbit_determination_batch: no observation is accepted in iteration " + std::to_string(iteration));
     }
     const double rmsAfter = it.residuals.RMS;
     o << " total RMS = " << shortestText(rmsAfter) << " over " << accepted << " accepted epochs\n";
@@ -528,7 +529,7 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
     if (!finite) {
       o << " error @orbit_determination_batch\n";
       o << " the residuals or partial derivatives hold a non-number: no orbit is determined\n";
-      stopRun();
+      stopRun("orbit_determination_batch: the residuals or partial derivatives hold a non-number");
     }
     std::vector<double> scale(static_cast<std::size_t>(ods.nPar), 0.0);
     for (int p = 0; p < ods.nPar; ++p) {
@@ -552,7 +553,8 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
       o << " the normal matrix is singular: the observations do not determine parameter "
         << failed + 1 << " (" << parameterName(kind, l) << " of satellite " << s
         << ") independently of the others. No orbit is determined.\n";
-      stopRun();
+      stopRun("orbit_determination_batch: the normal matrix is singular in parameter " + std::to_string(failed + 1) +
+              " (" + parameterName(kind, l) + " of satellite " + std::to_string(s) + ")");
     }
     sle.solve();
     dx.assign(static_cast<std::size_t>(ods.nPar), 0.0);
@@ -581,7 +583,9 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
         o << " the correction of iteration " << iteration << " gives satellite " << g.satNo
           << " a = " << shortestText(a * kKmPerEarthRadius) << " km, e = " << shortestText(e)
           << ": the orbit determination diverges. Start from a closer a-priori orbit.\n";
-        stopRun();
+        stopRun("orbit_determination_batch: iteration " + std::to_string(iteration) + " diverges (satellite " +
+                std::to_string(g.satNo) + ", a = " + shortestText(a * kKmPerEarthRadius) + " km, e = " +
+                shortestText(e) + ")");
       }
     }
     ods.ODS2SS();

@@ -49,7 +49,8 @@ double fileToCanonical(Quantity q, double value) {
   return value;
 }
 
-[[noreturn]] void stopRun() { throw ProgramStop{0, "orbit determination settings rejected"}; }
+// Ends the run after the console lines; `reason` names the routine and the fault.
+[[noreturn]] void stopRun(const std::string& reason) { throw ProgramStop{0, reason}; }
 
 }  // namespace
 
@@ -99,7 +100,8 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
     if (n < 0 || n > kOdCapacity) {
       o << " error @initializeFromFileOD\n";
       o << ' ' << key << " = " << n << " is outside 0 to " << kOdCapacity << '\n';
-      stopRun();
+      stopRun("initializeFromFileOD: " + std::string(key) + " = " + std::to_string(n) + " is outside 0 to " +
+              std::to_string(kOdCapacity));
     }
     return n;
   };
@@ -122,7 +124,7 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
         o << " error @initializeFromFileOD\n";
         o << " sat_NO holds " << s << ", which is not a satellite of the scenario (1 to " << ss->nSat
           << ")\n";
-        stopRun();
+        stopRun("initializeFromFileOD: sat_NO holds " + std::to_string(s) + ", not a satellite of the scenario");
       }
       if (std::find(kept.begin(), kept.end(), s) != kept.end()) {
         o << " warning @initializeFromFileOD\n";
@@ -239,14 +241,15 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
     o << " error @initializeFromFileOD\n";
     o << " Cartesian initial states (element type 2) have no element transition matrix;"
          " use element type 1 or 3\n";
-    stopRun();
+    stopRun("initializeFromFileOD: Cartesian initial states (element type 2) have no element transition matrix");
   }
   if (ss->eleType != 1 && ss->eleType != 3) {
     o << " unfinished part!\n";
     o << " error @initializeFromFileOD\n";
     o << " element type " << ss->eleType
       << " has no element transition matrix; use element type 1 or 3\n";
-    stopRun();
+    stopRun("initializeFromFileOD: element type " + std::to_string(ss->eleType) +
+            " has no element transition matrix");
   }
 
   // Variable groups.
@@ -259,7 +262,8 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
     o << " keyDrag = " << keyDrag << ", keySRP = " << keySRP
       << " asks for the radiation-pressure area-to-mass ratio, which cannot be estimated:"
          " its partial derivatives are not provided. Set keySRP = 0 (and keyDrag to 0 or 1).\n";
-    stopRun();
+    stopRun("initializeFromFileOD: the radiation-pressure area-to-mass ratio cannot be estimated (keySRP = " +
+            std::to_string(keySRP) + ")");
   }
   groups.clear();
   nPar = 0;
@@ -283,7 +287,7 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
   if (ss->epochs.epochs.empty()) {
     o << " error @initializeFromFileOD\n";
     o << " the satellite scenario has no epochs\n";
-    stopRun();
+    stopRun("initializeFromFileOD: the satellite scenario has no epochs");
   }
   epoch = ss->epochs.epochs.front();
   x.assign(static_cast<std::size_t>(nPar), 0.0);

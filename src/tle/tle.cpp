@@ -196,7 +196,9 @@ std::optional<TYPE_TLE> TLE_find(std::int32_t count, const std::vector<TYPE_TLE>
     say(options, "WARNING @subroutine TLE_find");
     say(options, "cannot find this TLE object! NORAD ID = " + listInt(satNum));
   }
-  if (options.stopOnMissing) throw ProgramStop(0);
+  if (options.stopOnMissing) {
+    throw ProgramStop(0, "TLE_find: no TLE record with NORAD ID " + std::to_string(satNum));
+  }
   return std::nullopt;
 }
 

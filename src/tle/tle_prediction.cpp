@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +64,10 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
                    const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
                    TemeToJ2000* rotation, std::string& log, bool fromLines) {
   const std::size_t m = times.size();
-  record.eph.emplace(m, TleEphColumn{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN});
+  // An ephemeris already present keeps its storage (the catalogue run
+  // reserves it in the calling thread, see TLE_orbitPrediction).
+  if (!record.eph) record.eph.emplace();
+  record.eph->assign(m, TleEphColumn{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN});
   record.ephKind = frame == TleFrame::Teme ? 2 : 1;
   record.ephValidColumns = 0;
   auto& eph = *record.eph;
@@ -71,11 +75,9 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
   // Julian Date first (that sum rounds to about 20 us).
   const double epochMjd = (record.jdEpoch - 2400000.5) + record.jdEpochFrac;
   const bool mjdTimes = m > 0 && std::fabs(times[0]) > 1.0e4;
-  std::vector<double> tsince(m);
-  for (std::size_t j = 0; j < m; ++j) {
-    tsince[j] = mjdTimes ? (times[j] - epochMjd) * 1440.0 : times[j] * 1440.0;
-    eph[j][0] = epochMjd + tsince[j] * kDaysPerMinute;
-  }
+  // Minutes since epoch of column j.
+  auto tsince = [&](std::size_t j) { return mjdTimes ? (times[j] - epochMjd) * 1440.0 : times[j] * 1440.0; };
+  for (std::size_t j = 0; j < m; ++j) eph[j][0] = epochMjd + tsince(j) * kDaysPerMinute;
 
   Sgp4 model;
   Sgp4Error error;
@@ -110,7 +112,7 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
 
   for (std::size_t j = 0; j < m; ++j) {
     Vec3 r, v;
-    if (model.propagate(tsince[j], r, v) != Sgp4Error::None) {
+    if (model.propagate(tsince(j), r, v) != Sgp4Error::None) {
       warnAt(log, "WARNING: failed to calculate ephemeris. @TLE_orbitPrediction", record.satNum, times[j]);
       return RecordOutcome::PropagationFailed;
     }
@@ -166,35 +168,53 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   std::unique_ptr<Sgp4ScratchFile> scratch;
   if (!settings.scratchPath.empty()) scratch = std::make_unique<Sgp4ScratchFile>(settings.scratchPath);
 
+  // Without release every ephemeris outlives the call: reserve its storage
+  // here, in the calling thread (an ephemeris from an earlier call keeps
+  // its own), so the workers only fill it. Memory the caller freed earlier
+  // is then reused whatever the number of threads, instead of each worker
+  // drawing fresh pages (a page fault each when first written).
+  if (!release) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!records[i].eph) records[i].eph.emplace();
+      records[i].eph->reserve(times.size());
+    }
+  }
+
   std::vector<std::string> logs(n);
   std::vector<char> failed(n, 0);
   // Progress on standard error, only when it is a terminal.
   ProgressReporter progress("records", static_cast<long>(n), settings.progress && isatty(2) == 1, stderr);
-  const std::size_t threadCount = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), 1,
-                                                          std::max<std::size_t>(n, 1));
-  auto work = [&](std::size_t begin, std::size_t end, bool report) {
+  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), 1,
+                                                      std::max<std::size_t>(n, 1));
+  // Records are handed out in small blocks from a shared counter, so a
+  // thread that draws slow (deep-space) records does not hold up the others.
+  constexpr std::size_t kBlock = 16;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  auto work = [&](bool report) {
     std::unique_ptr<TemeToJ2000> rotation;
     if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings);
-    for (std::size_t i = begin; i < end; ++i) {
-      TYPE_TLE& record = records[i];
-      failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
-                                rotation.get(), logs[i]) != RecordOutcome::Ok;
-      if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
-      if (release) record.eph.reset();
-      if (report) progress.update(static_cast<long>(std::min(n, (i + 1 - begin) * threadCount)));
+    for (;;) {
+      const std::size_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
+      if (begin >= n) break;
+      const std::size_t end = std::min(n, begin + kBlock);
+      for (std::size_t i = begin; i < end; ++i) {
+        TYPE_TLE& record = records[i];
+        failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
+                                  rotation.get(), logs[i]) != RecordOutcome::Ok;
+        if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
+        if (release) record.eph.reset();
+      }
+      const std::size_t finished = done.fetch_add(end - begin, std::memory_order_relaxed) + (end - begin);
+      if (report) progress.update(static_cast<long>(finished));
     }
   };
-  const std::size_t threads = threadCount;
   if (threads == 1) {
-    work(0, n, true);
+    work(true);
   } else {
     std::vector<std::thread> pool;
-    const std::size_t chunk = (n + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t) {
-      const std::size_t begin = std::min(n, t * chunk), end = std::min(n, (t + 1) * chunk);
-      pool.emplace_back(work, begin, end, false);
-    }
-    work(0, std::min(n, chunk), true);
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, false);
+    work(true);
     for (auto& th : pool) th.join();
     progress.update(static_cast<long>(n));
   }

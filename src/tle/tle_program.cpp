@@ -17,6 +17,7 @@ namespace kesta::tle {
 
 const char* const kTlePredictionUsage =
     " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]\n"
+    "                      [--threads N]\n"
     "        tle_prediction --verification TLE_FILE [--grav 72|721|84]\n"
     "   TLE_FILE  blocks of a name line and the two element lines\n"
     "   FIRST LAST STEP  output times: MJDs (UTC) when |FIRST| > 1e4, otherwise days\n"
@@ -28,6 +29,7 @@ const char* const kTlePredictionUsage =
     "   --kpl0    also write files/output/TLEkpl0.txt (elements at epoch)\n"
     "   --oem     also write files/output/oem/TLE_NNNNN.oem (CCSDS OEM, EME2000,\n"
     "             UTC, km and km/s) for every object; FRAME 1 only\n"
+    "   --threads number of worker threads (default 1); the files are the same\n"
     " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
     " prints the states of each element set over the window of its line 2\n"
     " (columns 70-105) in the layout of the published SGP4 verification output.\n";
@@ -53,6 +55,15 @@ std::int32_t gravity(const std::string& text) {
   if (text == "721") return 721;
   if (text == "84") return 84;
   throw BadArgument("--grav takes 72, 721 or 84, not \"" + text + "\"");
+}
+
+std::int32_t threadCount(const std::string& text) {
+  int n = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || p != text.data() + text.size() || n < 1 || n > 256) {
+    throw BadArgument("--threads takes a whole number from 1 to 256, not \"" + text + "\"");
+  }
+  return n;
 }
 
 // Times FIRST, FIRST + STEP, ... up to LAST (within a millionth of a step).
@@ -99,6 +110,8 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     for (std::size_t i = 5; i < args.size(); ++i) {
       if (args[i] == "--grav" && i + 1 < args.size()) {
         settings.gravitySet = gravity(args[++i]);
+      } else if (args[i] == "--threads" && i + 1 < args.size()) {
+        settings.threads = threadCount(args[++i]);
       } else if (args[i] == "--pv0") {
         pv0 = true;
       } else if (args[i] == "--kpl0") {

@@ -190,25 +190,36 @@ TEST(TlePrediction, MjdTimesMarkerResetAndNoTimes) {
   EXPECT_THROW(TLE_orbitPrediction(3, none, days, 2, false, false, o, bad), std::invalid_argument);
 }
 
-// Two threads give the same columns, bit for bit, and the same console.
+// Two threads give the same columns, bit for bit, and the same console; a
+// second call on the same records (their ephemerides keep their storage)
+// with a shorter list of times gives what a fresh call gives.
 TEST(TlePrediction, ThreadsGiveTheSameResults) {
   std::ostringstream c1, c2;
-  std::vector<TYPE_TLE> one = catalogue(c1), two = catalogue(c2);
+  std::vector<TYPE_TLE> two = catalogue(c2);
   std::vector<double> days;
   for (int k = 0; k <= 20; ++k) days.push_back(0.1 * k);
-  TleOptions o1, o2;
-  o1.console = &c1;
-  o2.console = &c2;
-  TlePredictionSettings s = quietSettings();
-  TLE_orbitPrediction(static_cast<std::int32_t>(one.size()), one, days, 2, false, false, o1, s);
-  s.threads = 2;
-  TLE_orbitPrediction(static_cast<std::int32_t>(two.size()), two, days, 2, false, false, o2, s);
-  EXPECT_EQ(c1.str(), c2.str());
-  for (std::size_t i = 0; i < one.size(); ++i) {
-    for (std::size_t j = 0; j < days.size(); ++j) {
-      for (int k = 0; k < 7; ++k) {
-        const double a = (*one[i].eph)[j][k], b = (*two[i].eph)[j][k];
-        EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ' ' << j << ' ' << k;
+  for (const std::size_t count : {days.size(), std::size_t{3}}) {
+    SCOPED_TRACE(count);
+    const std::span<const double> times(days.data(), count);
+    std::vector<TYPE_TLE> fresh = catalogue(c1);
+    c1.str("");
+    c2.str("");
+    TleOptions o1, o2;
+    o1.console = &c1;
+    o2.console = &c2;
+    TlePredictionSettings s = quietSettings();
+    TLE_orbitPrediction(static_cast<std::int32_t>(fresh.size()), fresh, times, 2, false, false, o1, s);
+    s.threads = 2;
+    TLE_orbitPrediction(static_cast<std::int32_t>(two.size()), two, times, 2, false, false, o2, s);
+    EXPECT_EQ(c1.str(), c2.str());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      ASSERT_EQ(two[i].eph->size(), count);
+      EXPECT_EQ(two[i].ephValidColumns, fresh[i].ephValidColumns) << i;
+      for (std::size_t j = 0; j < count; ++j) {
+        for (int k = 0; k < 7; ++k) {
+          const double a = (*fresh[i].eph)[j][k], b = (*two[i].eph)[j][k];
+          EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ' ' << j << ' ' << k;
+        }
       }
     }
   }

@@ -2,9 +2,11 @@
 // mode and a catalogue run writing its files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +45,8 @@ TEST(TlePredictionProgram, UsageAndRefusedArguments) {
       {{tle, "0", "1", "0.1", "3"}, "FRAME is 1 (J2000) or 2 (TEME), not \"3\""},
       {{tle, "0", "1", "0.1", "2", "--grav", "85"}, "--grav takes 72, 721 or 84, not \"85\""},
       {{tle, "0", "1", "0.1", "2", "--fast"}, "unknown option \"--fast\""},
+      {{tle, "0", "1", "0.1", "2", "--threads", "0"}, "--threads takes a whole number from 1 to 256, not \"0\""},
+      {{tle, "0", "1", "0.1", "2", "--threads", "2x"}, "--threads takes a whole number from 1 to 256, not \"2x\""},
       {{"--verification"}, "--verification takes a TLE file"},
   };
   for (const Case& c : cases) {
@@ -69,23 +73,49 @@ TEST(TlePredictionProgram, VerificationModeStartsLikeThePublishedOutput) {
   EXPECT_EQ(r.out.substr(first.size() + 1, second.size()), second.substr(0, second.find_last_not_of("\r") + 1));
 }
 
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A catalogue run writes one ephemeris per object; on three threads it
+// writes the same files, byte for byte, and prints the same lines.
 TEST(TlePredictionProgram, CatalogueRunWritesFiles) {
   const auto old = std::filesystem::current_path();
-  const auto dir = std::filesystem::temp_directory_path() / "kesta_tle_program";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  const ProgramRun r = run({KESTA_TEST_FIXTURES "/tle/catalogue.tle", "0", "1", "0.25", "2", "--grav", "72", "--pv0"});
-  std::filesystem::current_path(old);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/'."), std::string::npos) << r.out;
-  EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_00005.txt"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "files/output/TLEPV0.txt"));
-  std::ifstream eph(dir / "files/output/ephTLE/Eph_00005.txt");
-  int lines = 0;
-  for (std::string l; std::getline(eph, l);) ++lines;
-  EXPECT_EQ(lines, 5);
-  std::filesystem::remove_all(dir);
+  const auto base = std::filesystem::temp_directory_path() / ("kesta_tle_program_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(base);
+  std::string firstOut;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const auto dir = base / threads;
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    const ProgramRun r = run({KESTA_TEST_FIXTURES "/tle/catalogue.tle", "0", "1", "0.25", "2", "--grav", "72", "--pv0",
+                              "--threads", threads});
+    std::filesystem::current_path(old);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/'."), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_00005.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "files/output/TLEPV0.txt"));
+    std::ifstream eph(dir / "files/output/ephTLE/Eph_00005.txt");
+    int lines = 0;
+    for (std::string l; std::getline(eph, l);) ++lines;
+    EXPECT_EQ(lines, 5);
+    if (firstOut.empty()) {
+      firstOut = r.out;
+      continue;
+    }
+    EXPECT_EQ(r.out, firstOut);
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base / "1" / "files")) {
+      if (!entry.is_regular_file()) continue;
+      const auto other = dir / std::filesystem::relative(entry.path(), base / "1");
+      EXPECT_EQ(fileText(entry.path()), fileText(other)) << other;
+      ++compared;
+    }
+    EXPECT_GE(compared, 29);
+  }
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace
