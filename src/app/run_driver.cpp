@@ -155,10 +155,9 @@ void parseDateTime(std::string_view text, TYPE_T& epoch, std::ostream& out) {
     out << " Expected format: YYYY MM DD HH MM SS.SSS\n";
     throw ProgramStop{0, "parseDateTime: cannot read the date-time \"" + std::string(trimRight(text)) + "\""};
   }
-  out.flush();  // keep the order of lines that create writes to std::cout
   // A date in the ten days dropped in October 1582 has printed its line;
   // it gives no epoch to predict from.
-  if (!epoch.create("date", text)) {
+  if (!epoch.create("date", text, out)) {
     throw ProgramStop{0, "parseDateTime: \"" + std::string(trimRight(text)) + "\" is not a calendar date"};
   }
 }
@@ -329,7 +328,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   options.order = order;
   options.forceSwitches = switches;
   out.flush();
-  satellite.sat_init(startEpoch, elementsKmDeg, options);
+  satellite.sat_init(startEpoch, elementsKmDeg, options, out);
   satellite.printSatellite(out);
 
   out << " Generating ephemeris...\n";
@@ -340,7 +339,7 @@ int runOrbitPrediction(int argc, char** argv, std::ostream& out, RunContext& con
   const std::size_t entriesComputed = satellite.ephemeris ? satellite.ephemeris->size() : 0;
   out << " Saving ephemeris to file: " << fileName << '\n';
   out.flush();
-  satellite.saveEphemeris(ephType, fileName);
+  satellite.saveEphemeris(ephType, fileName, true, out);
   if (entriesComputed < epochGrid.size()) {
     out << " Orbit prediction stopped early: the ephemeris holds " << entriesComputed << " of "
         << epochGrid.size() << " epochs.\n";

@@ -24,8 +24,9 @@ inline constexpr std::size_t kArgumentWidth = 255;
 inline constexpr double kMaxGridSpanSeconds = 1000.0 * 365.25 * 86400.0;
 
 // Runs one orbit prediction from the process command line (argv[1..21]).
-// Console lines go to `out` (lines of the library routines it calls go to
-// std::cout). Returns the exit status 0; rejected input ends with a
+// Console lines go to `out`, those of the library routines it calls too,
+// except the prediction's own lines, which go to the context's console.
+// Returns the exit status 0; rejected input ends with a
 // ProgramStop carrying status 0.
 int runOrbitPrediction(int argc, char** argv, std::ostream& out);
 // The same with the data and tables of `context` (its data directory, its

@@ -362,7 +362,7 @@ void calObsData1(TYPE_SATELLITESCENARIO& scenario, int satPosition, int stationP
       warned = true;
       continue;
     }
-    const State6 s = sat.getPVCartesian(t);
+    const State6 s = sat.getPVCartesian(t, out);
     const State6 g = station.station_getPV(t, out);
     Vec3 satFixed{};
     if (needFixed) {
@@ -401,8 +401,8 @@ void calObsData2(TYPE_SATELLITESCENARIO& scenario, int satPosition, int observer
       warned = true;
       continue;
     }
-    const State6 s = sat.getPVCartesian(t);
-    const State6 o = observer.getPVCartesian(t);
+    const State6 s = sat.getPVCartesian(t, out);
+    const State6 o = observer.getPVCartesian(t, out);
     if (!satelliteObservationValues(access.obsType, s, o, values)) continue;
     if (!valid) printInvalidType(out, "calObsData2", access.obsType);
     appendEpoch(access, t, values);
@@ -423,7 +423,7 @@ void calObsDataSelf(TYPE_SATELLITESCENARIO& scenario, int satPosition, TYPE_ACCE
       warned = true;
       continue;
     }
-    const State6 s = sat.getPVCartesian(t);
+    const State6 s = sat.getPVCartesian(t, out);
     values.fill(0.0);
     if (access.obsType == kObsPositionVelocity) {
       std::copy(s.begin(), s.end(), values.begin());

@@ -174,7 +174,7 @@ void TYPE_SATELLITESCENARIO::createScenario(std::string_view fileName) {
 
   console << '\n';
   console << " o_o created a satellite scenario\n";
-  console << " start time(utc): " << start.date() << '\n';
+  console << " start time(utc): " << start.date(console) << '\n';
   console << " interval: " << freeReal(step) << '\n';
   console << " epoch number: " << n << '\n';
   console << '\n';
@@ -224,7 +224,7 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     if (timeWord == "YMD") {
       double v[6] = {};
       readItems(in, path, epochWhat.c_str(), {std::span<double>(v, 6)});
-      epoch = date2T(v[0], v[1], v[2], v[3] * 3600.0 + v[4] * 60.0 + v[5]);
+      epoch = date2T(v[0], v[1], v[2], v[3] * 3600.0 + v[4] * 60.0 + v[5], console);
     } else if (timeWord == "daysec") {
       double day = 0.0, sec = 0.0;
       readItems(in, path, epochWhat.c_str(), {&day, &sec});
@@ -428,14 +428,14 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
     if (trimRight(sat.propagator) == "numerical") {
       generateNumerical(sat, epochs.epochs, *context);
     } else {
-      sat.generateEphemeris(epochs.epochs);
+      sat.generateEphemeris(epochs.epochs, *context);
     }
     if (save) {
       std::filesystem::create_directories(kScenarioEphemerisDirectory);
       const std::string file = std::string(kScenarioEphemerisDirectory) + "sat_cartesian_" +
                                safeFileNamePart(trimRight(sat.satName)) + ".txt";
       // The ephemeris is kept: the observations are computed from it.
-      sat.saveEphemeris(2, file, false);
+      sat.saveEphemeris(2, file, false, console);
       console << " satellite ephemeris is saved into file : " << file << '\n';
     }
     progress.update(++done);

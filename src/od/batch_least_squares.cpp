@@ -170,9 +170,9 @@ TYPE_ACCESS computeAccess(TYPE_SATELLITESCENARIO& ss, const TYPE_ACCESS& observe
     } else if (observed.toType == kObjectSatellite) {
       TYPE_SATELLITE& other = ss.satellite(observed.toIndex);
       if (!ephemerisCovers(other, t)) continue;
-      tracker = other.getPVCartesian(t);
+      tracker = other.getPVCartesian(t, *ss.out);
     }
-    const MeasurementValues y = computeObservation(observed.obsType, target.getPVCartesian(t), tracker);
+    const MeasurementValues y = computeObservation(observed.obsType, target.getPVCartesian(t, *ss.out), tracker);
     computed.obsEpochs.push_back(t);
     computed.obsData.insert(computed.obsData.end(), y.begin(), y.begin() + K);
   }
@@ -194,7 +194,7 @@ void addGroupColumns(TYPE_ODSCENARIO& ods, const TYPE_VARGROUP& g, const TYPE_T&
   }
   const double dt = daysBetween(t, ods.epoch) * kTimeUnitsPerDay;
   const Matrix8 phi = elementTransition(kind, x0, dt, g.hasDrag(), g.hasSrp(), g.dragScale, *ods.out);
-  const Matrix6 C = cartesianPartials(kind, sat.getPV(t));
+  const Matrix6 C = cartesianPartials(kind, sat.getPV(t, *ods.out));
   // HC = H x C (K x 6), then B(:, idx(l)) = HC x Phi(0..5, l).
   double HC[kMaxMeasurementComponents][6] = {};
   for (int r = 0; r < K; ++r) {
@@ -225,12 +225,12 @@ void cal_B_Y(TYPE_ODSCENARIO& ods, const TYPE_ACCESS& access, int observedIndex,
   if (K == 0) return;
   const TYPE_T& t = access.obsEpochs[static_cast<std::size_t>(observedIndex)];
   TYPE_SATELLITESCENARIO& ss = *ods.ss;
-  const State6 sT = ss.satellite(access.fromIndex).getPVCartesian(t);
+  const State6 sT = ss.satellite(access.fromIndex).getPVCartesian(t, *ods.out);
   State6 sS{};
   if (access.toType == kObjectStation) {
     sS = ss.station(access.toIndex).station_getPV(t, *ods.out);
   } else if (access.toType == kObjectSatellite) {
-    sS = ss.satellite(access.toIndex).getPVCartesian(t);
+    sS = ss.satellite(access.toIndex).getPVCartesian(t, *ods.out);
   }
   const MeasurementRows H = calDYDR(access.obsType, sT, sS);
   // Types 14 and 15 do not depend on the observer's state.
@@ -423,7 +423,7 @@ void writeReport(std::ostream& o, TYPE_ODSCENARIO& ods, const BatchResult& resul
     o << ' ' << rule << '\n';
     o << " satellite number: " << sat.satNumber << '\n';
     o << " name: " << trimRight(sat.satName) << '\n';
-    o << " initial epoch: " << sat.initialEpoch.date() << '\n';
+    o << " initial epoch: " << sat.initialEpoch.date(o) << '\n';
     o << " initial position(km, J2000): " << shortestText(cart[0]) << ' ' << shortestText(cart[1])
       << ' ' << shortestText(cart[2]) << '\n';
     o << " initial velocity(km/s, J2000): " << shortestText(cart[3]) << ' ' << shortestText(cart[4])

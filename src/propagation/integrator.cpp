@@ -3,7 +3,7 @@
 #include "kesta/propagation/integrator.h"
 
 #include <cmath>
-#include <iostream>
+#include <ostream>
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
@@ -256,10 +256,13 @@ void step(IntegrationForm form, double tTimeUnits, double hTimeUnits, const Stat
 
 // One integration call: the altitude guard of the previous call's kind,
 // then (for a non-zero interval) the parameters, when given, and the kind
-// are stored in `settings` and the state is integrated.
+// are stored in `settings` and the state is integrated. The stop line goes
+// to `out`, or with nullptr to the console of defaultRunContext(), which is
+// reached only when the line is printed (so that a run on the defaults
+// without forces makes no context and allocates nothing).
 IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
                              const ForceParameters* parameters, int kind, State6& x,
-                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream& out);
+                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream* out);
 
 // Integrates kind-3 elements over one interval, in Cartesian form for
 // (nearly) equatorial orbits, and wraps the result: i = fmod(i, pi),
@@ -327,8 +330,9 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
                                   double amrDrag, double F107, double Ap, double reflectivity,
                                   double amrSRP, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut, ForceSettings& settings) {
-  return integrateOrbit(switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP, kind, x,
-                        t0MjdUtc, deltaDays, xOut, settings, std::cout);
+  const ForceParameters parameters{switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP};
+  return orbitCall(settings, ForceTerms{}, &parameters, kind, x, t0MjdUtc, deltaDays, xOut,
+                   nullptr);
 }
 
 IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
@@ -338,20 +342,20 @@ IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, doub
                                   std::ostream& out) {
   const ForceParameters parameters{switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP};
   return orbitCall(settings, ForceTerms{}, &parameters, kind, x, t0MjdUtc, deltaDays, xOut,
-                   out);
+                   &out);
 }
 
 IntegrationOutcome integrateOrbit(ForceModel& model, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut) {
   return orbitCall(model.settings, model.terms(), nullptr, kind, x, t0MjdUtc, deltaDays, xOut,
-                   model.context().console());
+                   &model.context().console());
 }
 
 namespace {
 
 IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
                              const ForceParameters* parameters, int kind, State6& x,
-                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream& out) {
+                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream* out) {
   // The guard of kinds 1 and 2 reads the state as the kind of the previous call.
   bool tooLow = false;
   if (settings.lastKind == elementKindCode(ElementKind::kClassical)) {
@@ -362,7 +366,8 @@ IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
   }
   if (tooLow) {
     xOut = State6{};
-    out << " stop prediction as the orbit is lower than 100 km.\n";
+    (out != nullptr ? *out : defaultRunContext().console())
+        << " stop prediction as the orbit is lower than 100 km.\n";
     return IntegrationOutcome::belowMinimumAltitude;
   }
   if (deltaDays == 0.0) {

@@ -71,7 +71,9 @@ inline constexpr double kNearEquatorialSinInclination = 1.0e-4;
 // Before integrating, the altitude guard of the kind stored by the previous
 // call applies: kind 1 tests the perigee altitude, kind 2 the radius, against
 // 100 km; when it holds, xOut becomes zeros, "stop prediction as the orbit is
-// lower than 100 km." is printed on `out` and belowMinimumAltitude returned.
+// lower than 100 km." is printed on `out` (the form without `out`: on the
+// console of defaultRunContext(), whose forces it uses) and
+// belowMinimumAltitude returned.
 // deltaDays = 0 copies x into xOut and leaves `settings` unchanged. In kind 2
 // x also receives the result. Kinds 1 and 3 are integrated as non-singular
 // elements and their result has i wrapped into (-pi, pi), Omega and lambda

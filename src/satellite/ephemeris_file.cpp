@@ -69,13 +69,14 @@ int ephemerisFileLayout(int eleType, int ephType) noexcept {
   return 0;
 }
 
-void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool release) {
+void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool release,
+                                   std::ostream& out) {
   if (nEph_ == 0) {
-    std::cout << " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n";
+    out << " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n";
     return;
   }
   if (!ephemeris) {
-    std::cout << " WARNING:: failed to save ephemeris as this%ephemeris has not been allocated.\n";
+    out << " WARNING:: failed to save ephemeris as this%ephemeris has not been allocated.\n";
     return;
   }
   const std::string path(trimRight(fileName));
@@ -83,7 +84,7 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
   // one prints its "unfinished" line and leaves an existing file untouched.
   const int layout = ephemerisFileLayout(eleType, ephType);
   if (layout == 0) {
-    std::cout << (eleType == 1 || eleType == 3 ? " unfinishedd part!\n" : " unfinished part!\n");
+    out << (eleType == 1 || eleType == 3 ? " unfinishedd part!\n" : " unfinished part!\n");
     if (release) {
       ephemeris.reset();
       nEph_ = 0;

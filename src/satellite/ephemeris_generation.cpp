@@ -70,8 +70,8 @@ bool allFinite(const State6& y) {
   return std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); });
 }
 
-[[noreturn]] void stopGetPV(const std::string& secondLine) {
-  std::cout << " error @function getPV.\n " << secondLine << '\n';
+[[noreturn]] void stopGetPV(std::ostream& out, const std::string& secondLine) {
+  out << " error @function getPV.\n " << secondLine << '\n';
   throw ProgramStop{0, "getPV: " + secondLine};
 }
 
@@ -195,9 +195,9 @@ void TYPE_SATELLITE::setEphemeris(int kind, int n, std::span<const std::array<do
   }
 }
 
-State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
+State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch, std::ostream& out) {
   if (!ephemeris) {
-    stopGetPV("ephemeris is not been prepared, please execute orbit prediction first.");
+    stopGetPV(out, "ephemeris is not been prepared, please execute orbit prediction first.");
   }
   const auto& entries = *ephemeris;
   // Never read past the entries actually held, whatever nEph_ says.
@@ -210,12 +210,12 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
     case EphemerisNodes::Kind::exact:
       return entries[nodes.index].state;
     case EphemerisNodes::Kind::outside:
-      stopGetPV("ephemeris is not been prepared at t = " + shortestText(epoch.mjd));
+      stopGetPV(out, "ephemeris is not been prepared at t = " + shortestText(epoch.mjd));
     case EphemerisNodes::Kind::tooFew:
-      stopGetPV("ephemeris has " + std::to_string(n) +
+      stopGetPV(out, "ephemeris has " + std::to_string(n) +
                 " entries, interpolation needs at least 4 (t = " + shortestText(epoch.mjd) + ")");
     case EphemerisNodes::Kind::notIncreasing:
-      stopGetPV("ephemeris epochs do not increase, cannot interpolate at t = " +
+      stopGetPV(out, "ephemeris epochs do not increase, cannot interpolate at t = " +
                 shortestText(epoch.mjd));
     case EphemerisNodes::Kind::interpolate:
       break;
@@ -232,8 +232,8 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch) {
   return result;
 }
 
-State6 TYPE_SATELLITE::getPVCartesian(const TYPE_T& epoch) {
-  const State6 x = getPV(epoch);
+State6 TYPE_SATELLITE::getPVCartesian(const TYPE_T& epoch, std::ostream& out) {
+  const State6 x = getPV(epoch, out);
   switch (eleType) {
     case 1:
       return classicalToCartesian(x);

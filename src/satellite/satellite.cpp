@@ -30,7 +30,7 @@ std::string generalFloat(double value) {
 }  // namespace
 
 void TYPE_SATELLITE::sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
-                              const SatInitOptions& options) {
+                              const SatInitOptions& options, std::ostream& out) {
   if (options.satNumber) satNumber = *options.satNumber;
   if (options.name) satName = fixedWidth(trimRight(*options.name), kSatNameWidth);
   if (options.eleType) eleType = *options.eleType;
@@ -58,7 +58,7 @@ void TYPE_SATELLITE::sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
       break;
     default:
       // Initialisation goes on with the previous state.
-      std::cout << "  >_< warning@sat_init\n unaccepted eleType, eleType = " << eleType << '\n';
+      out << "  >_< warning@sat_init\n unaccepted eleType, eleType = " << eleType << '\n';
       break;
   }
   nEph_ = 0;
@@ -70,7 +70,7 @@ void TYPE_SATELLITE::printSatellite(std::ostream& out) const {
   out << ' ' << longRule << '\n';
   out << " satellite number: " << satNumber << '\n';
   out << " name: " << trimRight(satName) << '\n';
-  out << " initial epoch: " << initialEpoch.date() << '\n';
+  out << " initial epoch: " << initialEpoch.date(out) << '\n';
   if (eleType == 3) {
     const State6 cartesian =
         cartesianToKmKms(classicalToCartesian(nonsingularToClassical(initialState)));

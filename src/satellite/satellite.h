@@ -101,10 +101,10 @@ class TYPE_SATELLITE {
   // elements (a in km, e, i, RAAN, argp, M in degrees) to canonical units and
   // then to the kind eleType (1 stored as they are, 2 Cartesian, 3
   // non-singular). Any other kind prints " >_< warning@sat_init" and
-  // "unaccepted eleType, eleType = <kind>" and keeps initialState. Always
-  // releases the ephemeris (nEph_ = 0). No element value is checked.
+  // "unaccepted eleType, eleType = <kind>" on `out` and keeps initialState.
+  // Always releases the ephemeris (nEph_ = 0). No element value is checked.
   virtual void sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
-                        const SatInitOptions& options = {});
+                        const SatInitOptions& options = {}, std::ostream& out = std::cout);
 
   // Slot 2. Fills the ephemeris at every epoch of the grid with the
   // propagator named by `propagator`.
@@ -118,9 +118,11 @@ class TYPE_SATELLITE {
   // position/velocity, 3 non-singular) and releases the ephemeris unless
   // `release` is false. A combination of eleType and ephType without a
   // layout (ephemerisFileLayout 0) prints its "unfinished" line and leaves
-  // the file as it was. Throws OutputFileError naming the file when it
-  // cannot be written.
-  virtual void saveEphemeris(int ephType, std::string_view fileName, bool release = true);
+  // the file as it was; an empty ephemeris prints a warning and writes
+  // nothing. Those lines go to `out`. Throws OutputFileError naming the file
+  // when it cannot be written.
+  virtual void saveEphemeris(int ephType, std::string_view fileName, bool release = true,
+                             std::ostream& out = std::cout);
 
   // Slot 4. Replaces the ephemeris by the Cartesian states of a text file
   // (eleType becomes 2). The first argument is not used.
@@ -131,11 +133,14 @@ class TYPE_SATELLITE {
   virtual void setEphemeris(int kind, int n, std::span<const std::array<double, 8>> table);
 
   // Slot 6. State at an epoch in eleType, canonical units, by Lagrange
-  // interpolation of the stored ephemeris.
-  virtual State6 getPV(const TYPE_T& epoch);
+  // interpolation of the stored ephemeris. Without an ephemeris covering the
+  // epoch it prints " error @function getPV." and a second line on `out` and
+  // throws ProgramStop(0).
+  virtual State6 getPV(const TYPE_T& epoch, std::ostream& out = std::cout);
 
-  // Slot 7. Cartesian state at an epoch, canonical units (calls getPV).
-  virtual State6 getPVCartesian(const TYPE_T& epoch);
+  // Slot 7. Cartesian state at an epoch, canonical units (calls getPV with
+  // `out`).
+  virtual State6 getPVCartesian(const TYPE_T& epoch, std::ostream& out = std::cout);
 
   // Slot 8. Writes the report of the satellite and its dynamic model.
   virtual void printSatellite(std::ostream& out = std::cout) const;

@@ -89,7 +89,7 @@ int calendarOf(double year, double month, double day) noexcept {
 // Shared day-number formula of date2MJD and date2JD; `origin` is -679006 for
 // MJD and 1720994.5 for JD. Returns false for an invalid date.
 bool calendarDayNumber(double year, double month, double day, double origin,
-                       double& result) {
+                       double& result, std::ostream& out) {
   double Y = year;
   double M = month;
   if (month <= 2.0) {
@@ -98,7 +98,7 @@ bool calendarDayNumber(double year, double month, double day, double origin,
   }
   const int calendar = calendarOf(year, month, day);
   if (calendar < 0) {
-    std::cout << " Subroutine:date2JD, This is an invalid calendar date!!!!!\n";
+    out << " Subroutine:date2JD, This is an invalid calendar date!!!!!\n";
     return false;
   }
   double B = 0.0;
@@ -155,12 +155,12 @@ void gpstToBdt(double& day, double& sec) noexcept {
   }
 }
 
-void printUnfinished(const char* routine) {
-  std::cout << " warning @" << routine << ".\n unfinished part.\n";
+void printUnfinished(std::ostream& out, const char* routine) {
+  out << " warning @" << routine << ".\n unfinished part.\n";
 }
 
-void printInvalidType(const char* routine, int tType) {
-  std::cout << " warning @" << routine << ".\n invalid parameter, tType = " << tType << '\n';
+void printInvalidType(std::ostream& out, const char* routine, int tType) {
+  out << " warning @" << routine << ".\n invalid parameter, tType = " << tType << '\n';
 }
 
 }  // namespace
@@ -181,11 +181,11 @@ void TYPE_T::createMJD(double value, double seconds) {
   mjd = value + seconds * kDaysPerSecond;
 }
 
-bool TYPE_T::create(std::string_view strType, std::string_view text) {
+bool TYPE_T::create(std::string_view strType, std::string_view text, std::ostream& out) {
   const std::string_view kind = trimRight(strType);
   const bool isDate = kind == "date";
   if (!isDate && kind != "MJD") {
-    std::cout << " error @suboruitne create.\n invalid input. strType = " << strType << '\n';
+    out << " error @suboruitne create.\n invalid input. strType = " << strType << '\n';
     throw ProgramStop{0, "create: unknown epoch text type \"" + std::string(kind) + "\""};
   }
   constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
@@ -205,8 +205,8 @@ bool TYPE_T::create(std::string_view strType, std::string_view text) {
   // that is not finite is no time either.
   for (int k = 0; k < needed && readable; ++k) readable = std::isfinite(v[k]);
   if (!readable) {
-    std::cout << " error @subroutine create: input conversion error, cannot read " << needed
-              << " numbers from the text: " << trimRight(text) << '\n';
+    out << " error @subroutine create: input conversion error, cannot read " << needed
+        << " numbers from the text: " << trimRight(text) << '\n';
     throw ProgramStop{0, "create: cannot read the epoch text \"" + std::string(trimRight(text)) + "\""};
   }
 
@@ -214,7 +214,7 @@ bool TYPE_T::create(std::string_view strType, std::string_view text) {
     const double secondsOfDay = v[3] * 3600.0 + (v[4] * 60.0 + v[5]);
     double dayNumber = 0.0;
     double seconds = 0.0;
-    if (!date2MJD(v[0], v[1], v[2], secondsOfDay, dayNumber, seconds)) {
+    if (!date2MJD(v[0], v[1], v[2], secondsOfDay, dayNumber, seconds, out)) {
       // An invalid calendar date leaves the epoch at its default.
       *this = TYPE_T{};
       return false;
@@ -230,16 +230,16 @@ bool TYPE_T::create(std::string_view strType, std::string_view text) {
   return true;
 }
 
-std::string TYPE_T::date() const {
+std::string TYPE_T::date(std::ostream& out) const {
   const std::string blanks(kDateTextWidth, ' ');
   if (tType != kTimeUtc) {
-    std::cout << " error @subroutine show.\n Invalid input: ttype = " << tType << '\n';
+    out << " error @subroutine show.\n Invalid input: ttype = " << tType << '\n';
     return blanks;
   }
   const CalendarDate cal = JD2date(day + 2400000.5, sec * kDaysPerSecond);
   if (cal.status != 0) {
-    std::cout << " error @suborutine date\n Ivalid time: day = " << shortestText(day)
-              << ", sec = " << shortestText(sec) << '\n';
+    out << " error @suborutine date\n Ivalid time: day = " << shortestText(day)
+        << ", sec = " << shortestText(sec) << '\n';
     return blanks;
   }
   double hour = std::floor(24.0 * cal.fraction);
@@ -259,17 +259,17 @@ std::string TYPE_T::date() const {
   const double whole = std::floor(s);
   const double millis = std::round((s - whole) * 1000.0);
 
-  std::string out = fortran::writeI(cal.year, 4);
+  std::string text = fortran::writeI(cal.year, 4);
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "-%02d-%02d %02d:%02d:%02d.%03d", cal.month, cal.day,
                 static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(whole),
                 static_cast<int>(millis));
-  out += buffer;
-  out.resize(kDateTextWidth, ' ');
-  return out;
+  text += buffer;
+  text.resize(kDateTextWidth, ' ');
+  return text;
 }
 
-void TYPE_T::toUTC() {
+void TYPE_T::toUTC(std::ostream& out) {
   switch (tType) {
     case kTimeUtc:
       return;
@@ -289,23 +289,23 @@ void TYPE_T::toUTC() {
     case kTimeReserved:
     case kTimeBdt:
     case kTimeGpst:
-      printUnfinished("toUTC");
+      printUnfinished(out, "toUTC");
       return;
     default:
-      printInvalidType("toUTC", tType);
+      printInvalidType(out, "toUTC", tType);
       return;
   }
 }
 
-void TYPE_T::toTDT() {
+void TYPE_T::toTDT(std::ostream& out) {
   switch (tType) {
     case kTimeUtc:
-      UTC2TDT(day, sec, day, sec);
+      UTC2TDT(day, sec, day, sec, out);
       break;
     case kTimeTdt:
       return;
     case kTimeReserved:
-      printUnfinished("toTDT");
+      printUnfinished(out, "toTDT");
       return;
     case kTimeBdt:
       bdtToTdt(day, sec);
@@ -315,22 +315,22 @@ void TYPE_T::toTDT() {
       bdtToTdt(day, sec);
       break;
     default:
-      printInvalidType("toTDT", tType);
+      printInvalidType(out, "toTDT", tType);
       return;
   }
   tType = kTimeTdt;
   setMjd();
 }
 
-void TYPE_T::toReserved() { std::cout << " unfinished part.\n"; }
+void TYPE_T::toReserved(std::ostream& out) { out << " unfinished part.\n"; }
 
-void TYPE_T::toBDST(double& week, double& secondOfWeek) {
+void TYPE_T::toBDST(double& week, double& secondOfWeek, std::ostream& out) {
   switch (tType) {
     case kTimeUtc:
     case kTimeTdt: {
       double d = day;
       double s = sec;
-      if (tType == kTimeUtc) UTC2TDT(day, sec, d, s);
+      if (tType == kTimeUtc) UTC2TDT(day, sec, d, s, out);
       TT2BDT(d, s, week, secondOfWeek);
       tType = kTimeBdt;
       day = 7.0 * week;
@@ -345,21 +345,21 @@ void TYPE_T::toBDST(double& week, double& secondOfWeek) {
       gpstToBdt(day, sec);
       break;
     case kTimeReserved:
-      printUnfinished("toBDST");
+      printUnfinished(out, "toBDST");
       return;
     default:
-      printInvalidType("toBDST", tType);
+      printInvalidType(out, "toBDST", tType);
       return;
   }
   week = std::floor(day * kWeeksPerDay);
   secondOfWeek = (day - 7.0 * week) * kSecondsPerDay + sec;
 }
 
-void TYPE_T::toGPST(double& week, double& secondOfWeek) {
+void TYPE_T::toGPST(double& week, double& secondOfWeek, std::ostream& out) {
   if (tType != kTimeGpst) {
     double ignoredWeek = 0.0;
     double ignoredSecond = 0.0;
-    toBDST(ignoredWeek, ignoredSecond);  // through the table
+    toBDST(ignoredWeek, ignoredSecond, out);  // through the table
     if (tType != kTimeBdt) return;       // a scale without conversion: warned, unchanged
     const double s = sec + 14.0;
     if (s >= kSecondsPerDay) {
@@ -456,11 +456,11 @@ TYPE_T MJD2T(double value) {
 
 double getMJD(const TYPE_T& epoch) noexcept { return epoch.sec * kDaysPerSecond + epoch.day; }
 
-TYPE_T date2T(double year, double month, double day, double seconds) {
+TYPE_T date2T(double year, double month, double day, double seconds, std::ostream& out) {
   TYPE_T t;
   double dayNumber = 0.0;
   double sec = 0.0;
-  if (date2MJD(year, month, day, seconds, dayNumber, sec)) {
+  if (date2MJD(year, month, day, seconds, dayNumber, sec, out)) {
     t.day = dayNumber;
     t.sec = sec;
     t.setMjd();
@@ -471,17 +471,17 @@ TYPE_T date2T(double year, double month, double day, double seconds) {
 // ---- calendar functions ---------------------------------------------------------
 
 bool date2MJD(double year, double month, double day, double seconds, double& mjdDay,
-              double& secondsOut) {
+              double& secondsOut, std::ostream& out) {
   double result = 0.0;
-  if (!calendarDayNumber(year, month, day, kMjdCalendarOrigin, result)) return false;
+  if (!calendarDayNumber(year, month, day, kMjdCalendarOrigin, result, out)) return false;
   mjdDay = result;
   secondsOut = seconds;
   return true;
 }
 
-bool date2JD(double year, double month, double day, double& jd) {
+bool date2JD(double year, double month, double day, double& jd, std::ostream& out) {
   double result = 0.0;
-  if (!calendarDayNumber(year, month, day, kJdCalendarOrigin, result)) return false;
+  if (!calendarDayNumber(year, month, day, kJdCalendarOrigin, result, out)) return false;
   jd = result;
   return true;
 }
@@ -606,7 +606,8 @@ void TT2UTC(double dayTt, double secTt, double& dayUtc, double& secUtc) noexcept
   }
 }
 
-void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt) {
+void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt,
+             std::ostream& out) {
   struct Step {
     double mjd;
     double seconds;
@@ -622,7 +623,7 @@ void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt) {
     }
   }
   if (leap < 0.0) {
-    std::cout << " Out of range of this subroutine: UTC2TDT\n";
+    out << " Out of range of this subroutine: UTC2TDT\n";
     leap = historicalLeapSeconds(m);
   }
   const double t = leap + secUtc + kTtMinusTaiSeconds;

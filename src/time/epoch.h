@@ -11,10 +11,13 @@
 // (0.000011574074074074073), never by dividing by 86400: every `mjd` written
 // here is sec * kDaysPerSecond + day.
 //
-// Console lines (warnings, the invalid-date line) go to std::cout. Nothing
-// here keeps state between calls.
+// Console lines (warnings, error lines, the invalid-date line) go to the
+// stream `out` that each printing routine takes last (std::cout when not
+// given), so a run with its own console gets them there. Nothing here keeps
+// state between calls.
 
 #include <array>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -78,8 +81,9 @@ struct TYPE_T {
   // then {1, 0, 0, 0}.
   // Throws ProgramStop(0) after printing its lines for an unknown strType or
   // for a text that does not hold the numbers required (or holds a number
-  // that is not finite).
-  virtual bool create(std::string_view strType, std::string_view text);
+  // that is not finite). Lines go to `out`.
+  virtual bool create(std::string_view strType, std::string_view text,
+                      std::ostream& out = std::cout);
 
   // Sets the epoch to day = value, sec = seconds, mjd = value + seconds/86400.
   // tType is kept.
@@ -89,28 +93,30 @@ struct TYPE_T {
   // "YYYY-MM-DD hh:mm:ss.sss" followed by five blanks, seconds rounded to the
   // millisecond. An epoch within half a millisecond of midnight reads hour 24
   // of the same date (the carry stops at the hour). For tType != 1 or a JD
-  // out of range it prints its error lines and returns 28 blanks.
-  virtual std::string date() const;
+  // out of range it prints its error lines on `out` and returns 28 blanks.
+  virtual std::string date(std::ostream& out = std::cout) const;
 
   // Converts to UTC in place. From TDT it always subtracts 69.184 s (37 leap
-  // seconds), whatever the date. Other scales print warnings and change
-  // nothing.
-  virtual void toUTC();
+  // seconds), whatever the date. Other scales print warnings on `out` and
+  // change nothing.
+  virtual void toUTC(std::ostream& out = std::cout);
 
   // Converts to TDT in place: from UTC with the built-in leap-second steps
   // (see UTC2TDT), from BDT (+53736 days, +65.184 s) and from GPST (via BDT).
-  virtual void toTDT();
+  // Warnings (and the out-of-range line of UTC2TDT) go to `out`.
+  virtual void toTDT(std::ostream& out = std::cout);
 
-  // Prints "unfinished part." and changes nothing.
-  virtual void toReserved();
+  // Prints "unfinished part." on `out` and changes nothing.
+  virtual void toReserved(std::ostream& out = std::cout);
 
   // Converts to GPST in place (via toBDST through the table) and gives the
-  // GPS week and second of week [s].
-  virtual void toGPST(double& week, double& secondOfWeek);
+  // GPS week and second of week [s]. Warnings go to `out`.
+  virtual void toGPST(double& week, double& secondOfWeek, std::ostream& out = std::cout);
 
   // Converts to BDT in place and gives the BDT week and second of week [s].
-  // A BDT record is left unchanged; a GPST record becomes BDT.
-  virtual void toBDST(double& week, double& secondOfWeek);
+  // A BDT record is left unchanged; a GPST record becomes BDT. Warnings go
+  // to `out`.
+  virtual void toBDST(double& week, double& secondOfWeek, std::ostream& out = std::cout);
 
   // Sets mjd = sec * (1/86400) + day.
   void setMjd() noexcept;
@@ -169,22 +175,25 @@ TYPE_T MJD2T(double value);
 double getMJD(const TYPE_T& epoch) noexcept;
 
 // UTC epoch of a calendar date; seconds into the day. An invalid date
-// (1582-10-05 .. 1582-10-14) prints the invalid-date line and gives {1, 0, 0, 0}.
-TYPE_T date2T(double year, double month, double day, double seconds);
+// (1582-10-05 .. 1582-10-14) prints the invalid-date line on `out` and gives
+// {1, 0, 0, 0}.
+TYPE_T date2T(double year, double month, double day, double seconds,
+              std::ostream& out = std::cout);
 
 // ---- calendar functions ----------------------------------------------------
 
 // MJD day number of a calendar date (Julian calendar before 1582-10-15,
 // Gregorian from then on; any fraction of `day` is carried) and the seconds
 // passed through unchanged. Returns false, printing
-// "Subroutine:date2JD, This is an invalid calendar date!!!!!", for a date from
-// 1582-10-05 to 1582-10-14; the outputs are then not written.
+// "Subroutine:date2JD, This is an invalid calendar date!!!!!" on `out`, for a
+// date from 1582-10-05 to 1582-10-14; the outputs are then not written.
 bool date2MJD(double year, double month, double day, double seconds, double& mjdDay,
-              double& secondsOut);
+              double& secondsOut, std::ostream& out = std::cout);
 
 // Julian Date of a calendar date (the same computation as date2MJD with the
-// JD origin). Returns false for the invalid dates as date2MJD.
-bool date2JD(double year, double month, double day, double& jd);
+// JD origin). Returns false for the invalid dates as date2MJD (its line on
+// `out`).
+bool date2JD(double year, double month, double day, double& jd, std::ostream& out = std::cout);
 
 // MJD of a Gregorian date and time from integers, in 32-bit integer
 // arithmetic truncating toward zero (valid for dates after 4801 BC March 1).
@@ -224,9 +233,10 @@ void TT2UTC(double dayTt, double secTt, double& dayUtc, double& secUtc) noexcept
 
 // UTC day and seconds to TDT with the built-in leap-second steps from
 // 1997-07-01 (MJD 50630) on. Before that it prints
-// "Out of range of this subroutine: UTC2TDT" and goes on with the historical
-// TAI - UTC count (10 s before 1972).
-void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt);
+// "Out of range of this subroutine: UTC2TDT" on `out` and goes on with the
+// historical TAI - UTC count (10 s before 1972).
+void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt,
+             std::ostream& out = std::cout);
 
 // TT day and seconds to the BDT week and second of week [s].
 void TT2BDT(double dayTt, double secTt, double& week, double& secondOfWeek) noexcept;

@@ -9,6 +9,7 @@
 
 #include "kesta/app/run_driver.h"
 #include "kesta/core/stop.h"
+#include "support/console_capture.h"
 
 namespace kesta {
 namespace {
@@ -138,6 +139,28 @@ TEST(Parsers, KeplerElementTokens) {
     EXPECT_FALSE(stops(out, [&] { parseKeplerElements(c.text, elements, out); })) << c.text;
     EXPECT_EQ(elements, c.elements) << c.text;
     EXPECT_EQ(out.str(), "");
+  }
+}
+
+// Texts that pass the column check but that create rejects: create's own
+// line goes to the driver's stream, not to std::cout.
+TEST(Parsers, DateTimeCreateLinesOnTheDriversStream) {
+  const struct {
+    const char* text;
+    const char* lines;
+  } rejected[] = {
+      {"1582 10 10 00 00 00.000", " Subroutine:date2JD, This is an invalid calendar date!!!!!\n"},
+      {"2023/01 01 12 00 00.000",  // a slash ends the free-format read
+       " error @subroutine create: input conversion error, cannot read 6 numbers from the text: "
+       "2023/01 01 12 00 00.000\n"},
+  };
+  for (const auto& c : rejected) {
+    test_support::ConsoleCapture standardOutput;
+    std::ostringstream out;
+    TYPE_T t;
+    EXPECT_THROW(parseDateTime(c.text, t, out), ProgramStop) << c.text;
+    EXPECT_EQ(out.str(), c.lines) << c.text;
+    EXPECT_EQ(standardOutput.text(), "") << c.text;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "kesta/core/text.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/satellite/oem.h"
+#include "support/console_capture.h"
 #include "support/text_files.h"
 
 namespace kesta {
@@ -487,6 +488,40 @@ TEST(ScenarioRun, OemPerSatelliteReadsBack) {
       EXPECT_NEAR(got.vKmS[k], want.vKmS[k], 0.6e-9) << i;
     }
   }
+}
+
+// With a context of its own, every line of reading and predicting reaches
+// the context's console, those of the epoch and satellite routines included,
+// and nothing reaches std::cout.
+TEST(ScenarioRun, LibraryLinesGoToTheContextConsole) {
+  ScenarioDirectory dir("console");
+  dir.write("s.txt", kScenario10);
+  const std::string params = "0 0.02 2.2 0.02 15 130";
+  const std::string switches = "2 0 0 0 0 0 0 0 0";
+  dir.write("sats.txt", "2\n" +
+                            satelliteBlock(1, "dropped", "YMD\n1582 10 10 0 0 0", "Kepler\n7000 0 50 0 0 0",
+                                           params, switches) +
+                            satelliteBlock(2, "other", "MJD\n59731", "Kepler\n7100 0 50 0 0 0", params, switches));
+  test_support::ConsoleCapture standardOutput;
+  std::ostringstream console;
+  RunContext context(console);
+  TYPE_SATELLITESCENARIO s(context);
+  s.createScenario("files/input/s.txt");
+  s.addSatFromFile("files/input/sats.txt");
+  ASSERT_EQ(s.nSat, 2);
+  // A propagator without an implementation: its line, then the warning of
+  // the empty ephemeris when it is saved.
+  s.satellite(1).propagator = "SGP4      ";
+  s.satellite(2).propagator = "SGP4      ";
+  const int all[] = {1, 2};
+  s.predictOrbits(all, true);
+  const std::string text = console.str();
+  for (const char* line : {" Subroutine:date2JD, This is an invalid calendar date!!!!!\n",
+                           " unfinished part! @generateEphemerisSGP4\n",
+                           " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  EXPECT_EQ(standardOutput.text(), "");
 }
 
 #ifdef SCENARIO_PREDICTION_EXE

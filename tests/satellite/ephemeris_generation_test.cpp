@@ -350,7 +350,7 @@ TEST(GetPV, UnevenSpacingNeverReadsPastTheEnd) {
 // A record type that replaces getPV: getPVCartesian must follow it.
 class FixedStateSatellite : public TYPE_SATELLITE {
  public:
-  State6 getPV(const TYPE_T&) override { return {1.3, 0.1, 0.5, 0.2, 0.3, 0.4}; }
+  State6 getPV(const TYPE_T&, std::ostream&) override { return {1.3, 0.1, 0.5, 0.2, 0.3, 0.4}; }
 };
 
 TEST(GetPVCartesian, ConvertsWhatTheTableOfOperationsGives) {
