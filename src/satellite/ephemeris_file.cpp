@@ -18,6 +18,8 @@ namespace kesta {
 namespace {
 
 constexpr const char* kGap = "   ";
+constexpr int kClassicalKind = elementKindCode(ElementKind::kClassical);
+constexpr int kNonsingularKind = elementKindCode(ElementKind::kNonsingular);
 
 // Loaded files hold metres and metres per second.
 constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;
@@ -63,9 +65,9 @@ void appendNonsingular(std::string& line, const State6& elements) {
 }  // namespace
 
 int ephemerisFileLayout(int eleType, int ephType) noexcept {
-  if (eleType != 1 && eleType != 3) return 0;
+  if (eleType != kClassicalKind && eleType != kNonsingularKind) return 0;
   if (ephType == 1 || ephType == 2) return ephType;
-  if (ephType == 3 && eleType == 3) return 3;
+  if (ephType == 3 && eleType == kNonsingularKind) return 3;
   return 0;
 }
 
@@ -84,7 +86,7 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
   // one prints its "unfinished" line and leaves an existing file untouched.
   const int layout = ephemerisFileLayout(eleType, ephType);
   if (layout == 0) {
-    out << (eleType == 1 || eleType == 3 ? " unfinishedd part!\n" : " unfinished part!\n");
+    out << (eleType == kClassicalKind || eleType == kNonsingularKind ? " unfinishedd part!\n" : " unfinished part!\n");
     if (release) {
       ephemeris.reset();
       nEph_ = 0;
@@ -106,7 +108,7 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
       line += kGap;
       fortran::appendF(line, entry.epoch.sec, 18, 10);
       const State6 classical =
-          eleType == 3 && layout != 3 ? nonsingularToClassical(entry.state) : entry.state;
+          eleType == kNonsingularKind && layout != 3 ? nonsingularToClassical(entry.state) : entry.state;
       if (layout == 1) {
         appendKeplerian(line, classical);
       } else if (layout == 2) {

@@ -28,11 +28,11 @@ std::vector<TYPE_EPHEMERIS> presetEntries(std::size_t n) {
 // The state of kind `kind` as non-singular elements; false for a kind other
 // than 1 to 4.
 bool toNonsingular(int kind, const State6& state, State6& elements) {
-  switch (kind) {
-    case 1:
+  switch (static_cast<ElementKind>(kind)) {
+    case ElementKind::kClassical:
       elements = classicalToNonsingular(state);
       return true;
-    case 2:
+    case ElementKind::kCartesian:
       elements = cartesianToNonsingular(state);
       // An equatorial state has no node: the general conversion then loses
       // the direction of the perigee, so keep a node of 0 instead.
@@ -40,10 +40,10 @@ bool toNonsingular(int kind, const State6& state, State6& elements) {
         elements = cartesianToNonsingularKeepingNode(state, 0.0);
       }
       return true;
-    case 3:
+    case ElementKind::kNonsingular:
       elements = state;
       return true;
-    case 4:
+    case ElementKind::kKind4:
       elements = kind4ToNonsingular(state);
       return true;
     default:
@@ -54,12 +54,12 @@ bool toNonsingular(int kind, const State6& state, State6& elements) {
 // Non-singular elements as a state of kind `kind` (kind 3 and unknown kinds:
 // unchanged).
 State6 fromNonsingular(int kind, const State6& elements) {
-  switch (kind) {
-    case 1:
+  switch (static_cast<ElementKind>(kind)) {
+    case ElementKind::kClassical:
       return nonsingularToClassical(elements);
-    case 2:
+    case ElementKind::kCartesian:
       return nonsingularToCartesian(elements);
-    case 4:
+    case ElementKind::kKind4:
       return nonsingularToKind4(elements);
     default:
       return elements;
@@ -154,7 +154,7 @@ void generateTwoBody(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGri
   satellite.nEph_ = static_cast<int>(n);
   satellite.ephemeris = presetEntries(n);
   auto& entries = *satellite.ephemeris;
-  if (satellite.eleType == 2) {
+  if (satellite.eleType == elementKindCode(ElementKind::kCartesian)) {
     State6 classical = cartesianToClassical(satellite.initialState);
     const double a = classical[0];
     const double meanAnomaly0 = classical[5];
@@ -234,14 +234,14 @@ State6 TYPE_SATELLITE::getPV(const TYPE_T& epoch, std::ostream& out) {
 
 State6 TYPE_SATELLITE::getPVCartesian(const TYPE_T& epoch, std::ostream& out) {
   const State6 x = getPV(epoch, out);
-  switch (eleType) {
-    case 1:
+  switch (static_cast<ElementKind>(eleType)) {
+    case ElementKind::kClassical:
       return classicalToCartesian(x);
-    case 2:
+    case ElementKind::kCartesian:
       return x;
-    case 3:
+    case ElementKind::kNonsingular:
       return nonsingularToCartesian(x);
-    case 4:
+    case ElementKind::kKind4:
       return kind4ToCartesian(x);
     default:
       // No Cartesian form for an unknown kind: zeros.

@@ -46,14 +46,14 @@ void TYPE_SATELLITE::sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
 
   initialEpoch = epoch;
   const State6 classical = elementsToCanonical(elementsKmDeg);
-  switch (eleType) {
-    case 1:
+  switch (static_cast<ElementKind>(eleType)) {
+    case ElementKind::kClassical:
       initialState = classical;
       break;
-    case 2:
+    case ElementKind::kCartesian:
       initialState = classicalToCartesian(classical);
       break;
-    case 3:
+    case ElementKind::kNonsingular:
       initialState = classicalToNonsingular(classical);
       break;
     default:
@@ -71,7 +71,7 @@ void TYPE_SATELLITE::printSatellite(std::ostream& out) const {
   out << " satellite number: " << satNumber << '\n';
   out << " name: " << trimRight(satName) << '\n';
   out << " initial epoch: " << initialEpoch.date(out) << '\n';
-  if (eleType == 3) {
+  if (eleType == elementKindCode(ElementKind::kNonsingular)) {
     const State6 cartesian =
         cartesianToKmKms(classicalToCartesian(nonsingularToClassical(initialState)));
     out << " initial position(km, J2000): " << generalFloat(cartesian[0]) << ' '
