@@ -114,8 +114,11 @@ void predict(benchmark::State& state, int frame) {
   options.console = &console;
   // The same records are predicted on every pass; their ephemerides keep
   // their storage from one pass to the next, as in repeated runs over a
-  // catalogue.
+  // catalogue. One untimed pass first: the first writes into fresh memory
+  // (160 MB of ephemerides) cost a page fault per page, which on a virtual
+  // machine is more than the prediction itself and would hide its speed.
   std::vector<TYPE_TLE> work = catalogue;
+  TLE_orbitPrediction(kObjects, work, times, frame, false, false, options, settings);
   for (auto _ : state) {
     console.str("");
     TLE_orbitPrediction(kObjects, work, times, frame, false, false, options, settings);
