@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -191,22 +193,33 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   constexpr std::size_t kBlock = 16;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
+  // The first exception of any worker (a file that cannot be written, a
+  // data file missing for the rotation) stops the handing out of records
+  // and is rethrown in the calling thread once every worker has ended.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
   auto work = [&](bool report) {
-    std::unique_ptr<TemeToJ2000> rotation;
-    if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings);
-    for (;;) {
-      const std::size_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
-      if (begin >= n) break;
-      const std::size_t end = std::min(n, begin + kBlock);
-      for (std::size_t i = begin; i < end; ++i) {
-        TYPE_TLE& record = records[i];
-        failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
-                                  rotation.get(), logs[i]) != RecordOutcome::Ok;
-        if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
-        if (release) record.eph.reset();
+    try {
+      std::unique_ptr<TemeToJ2000> rotation;
+      if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings);
+      for (;;) {
+        const std::size_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
+        if (begin >= n) break;
+        const std::size_t end = std::min(n, begin + kBlock);
+        for (std::size_t i = begin; i < end; ++i) {
+          TYPE_TLE& record = records[i];
+          failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
+                                    rotation.get(), logs[i]) != RecordOutcome::Ok;
+          if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
+          if (release) record.eph.reset();
+        }
+        const std::size_t finished = done.fetch_add(end - begin, std::memory_order_relaxed) + (end - begin);
+        if (report) progress.update(static_cast<long>(finished));
       }
-      const std::size_t finished = done.fetch_add(end - begin, std::memory_order_relaxed) + (end - begin);
-      if (report) progress.update(static_cast<long>(finished));
+    } catch (...) {
+      next.store(n, std::memory_order_relaxed);
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
     }
   };
   if (threads == 1) {
@@ -217,6 +230,12 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
     work(true);
     for (auto& th : pool) th.join();
     progress.update(static_cast<long>(n));
+  }
+  if (failure) {
+    // The warnings of the records predicted before the failure still reach
+    // the console.
+    for (const std::string& log : logs) *options.console << log;
+    std::rethrow_exception(failure);
   }
   if (scratch) {
     // The scratch records, one per initialised object, in record order.

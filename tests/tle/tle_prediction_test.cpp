@@ -247,6 +247,22 @@ TEST(TlePrediction, SavedEphemerisFiles) {
   // Missing folder: a clear error.
   o.outputDir = tmp.dir() + "nowhere/";
   EXPECT_THROW(TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings()), DataFileError);
+  // A file that cannot be written (a folder stands in its place): the error
+  // names it, on one thread and when a worker thread meets it.
+  o.outputDir = tmp.dir();
+  std::filesystem::create_directories(tmp.dir() + "ephTLE/Eph_08195.txt");
+  for (const int threads : {1, 3}) {
+    std::vector<TYPE_TLE> all = catalogue(console);
+    TlePredictionSettings s = quietSettings();
+    s.threads = threads;
+    try {
+      TLE_orbitPrediction(static_cast<std::int32_t>(all.size()), all, days, 2, true, true, o, s);
+      ADD_FAILURE() << "no error on " << threads << " threads";
+    } catch (const DataFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("Eph_08195.txt"), std::string::npos) << e.what();
+    }
+  }
+  console.str("");
   // No ephemeris: the warning.
   TYPE_TLE empty;
   TLE_saveEph(empty, tmp.dir() + "x.txt", o);
