@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kesta/app/data_directory.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -17,7 +18,7 @@ class EmptyWorkingDirectory : public ::testing::Test {
     old_ = std::filesystem::current_path();
     // One directory per test: ctest runs the tests of this file in parallel.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / (std::string("kesta_data_dir_") + info->name());
+    dir_ = test_support::scratchPath(std::string("kesta_data_dir_") + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -16,6 +16,7 @@
 #include "kesta/forces/force_terms.h"
 #include "kesta/forces/gravity.h"
 #include "kesta/orientation/orientation.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -34,8 +35,7 @@ class ScratchDir {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     // Kept short: the gravity file setting holds at most 50 characters.
     const std::string id = std::string(info->test_suite_name()) + "." + info->name();
-    dir_ = fs::temp_directory_path() /
-           ("kg" + std::to_string(std::hash<std::string>{}(id) % 1000000007u));
+    dir_ = test_support::scratchPath("kg" + std::to_string(std::hash<std::string>{}(id) % 1000000007u));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

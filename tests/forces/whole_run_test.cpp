@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_path.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,8 +34,8 @@ struct Elements {
 std::vector<Elements> runProgram(const std::string& name, const std::string& before,
                                  const std::string& after) {
   const std::string stem = "kesta_forces_" + name + "_" + std::to_string(std::random_device{}());
-  const fs::path out = fs::temp_directory_path() / (stem + ".txt");
-  const fs::path log = fs::temp_directory_path() / (stem + ".log");
+  const fs::path out = kesta::test_support::scratchPath(stem).string() + ".txt";
+  const fs::path log = kesta::test_support::scratchPath(stem).string() + ".log";
   fs::remove(out);
   const std::string command = std::string("cd '") + KESTA_REPO_DIR + "' && '" +
                               ORBIT_PREDICTION_EXE + "' " + before + " '" + out.string() + "' 1 " +

@@ -22,6 +22,7 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/stop.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -80,7 +81,7 @@ class OdRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kesta_od_") + info->name());
+    dir_ = test_support::scratchPath(std::string("kesta_od_") + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -559,7 +560,7 @@ TEST(Residuals, PairingByEpochWithinAMillisecond) {
 }
 
 TEST(ObservationFiles, HeaderLinesAndUnitsAtLoad) {
-  const fs::path dir = fs::temp_directory_path() / "kesta_od_units";
+  const fs::path dir = test_support::scratchPath("kesta_od_units");
   fs::create_directories(dir);
   const fs::path withHeader = dir / "h.txt";
   std::ofstream(withHeader) << "Simulated observation data by MIRO.\nRange/Range rate observation data.\n"

@@ -1,6 +1,7 @@
 // The keyword settings reader: file rules, echo, lookups, typed readers and
 // their defaults and warnings, and the 100-item capacity.
 #include "kesta/od/settings_input.h"
+#include "support/scratch_path.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class SettingsInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("kesta_settings_") + info->name());
+    dir_ = test_support::scratchPath(std::string("kesta_settings_") + info->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -16,6 +16,7 @@
 #include "kesta/core/elements.h"
 #include "kesta/core/stop.h"
 #include "kesta/satellite/satellite.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -27,8 +28,7 @@ class EphemerisFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("kesta_ephemeris_") + info->name());
+    dir_ = test_support::scratchPath(std::string("kesta_ephemeris_") + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -13,6 +13,7 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -48,7 +49,7 @@ class EphemerisRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / (std::string("kesta_run_") + info->name());
+    dir_ = test_support::scratchPath(std::string("kesta_run_") + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

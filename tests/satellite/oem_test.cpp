@@ -15,6 +15,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/satellite/oem.h"
 #include "kesta/satellite/satellite.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -114,7 +115,7 @@ TEST(OemTest, SatelliteExportMatchesItsPositionVelocityFile) {
       {59274.0, 0.0, 1.0783, 1.7, 2.1, 0.001, 0.0005, 0.3},
       {59274.0, 60.0, 1.0783, 1.7, 2.1, 0.001, 0.0005, 0.37}};
   satellite.setEphemeris(3, 2, table);
-  const auto dir = std::filesystem::temp_directory_path() / "kesta_oem_satellite";
+  const auto dir = test_support::scratchPath("kesta_oem_satellite");
   std::filesystem::create_directories(dir);
   const std::string oemPath = (dir / "sat.oem").string();
   const std::string pvPath = (dir / "sat.txt").string();

@@ -13,6 +13,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_lines.h"
+#include "support/scratch_path.h"
 
 namespace kesta::tle {
 namespace {
@@ -22,7 +23,7 @@ const std::string kCatalogue = KESTA_TEST_FIXTURES "/tle/catalogue.tle";
 // A scratch folder of one test, removed afterwards.
 class TempDir {
  public:
-  explicit TempDir(const std::string& name) : path_(std::filesystem::temp_directory_path() / ("kesta_tle_" + name)) {
+  explicit TempDir(const std::string& name) : path_(test_support::scratchPath("kesta_tle_" + name)) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -17,6 +17,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_prediction.h"
+#include "support/scratch_path.h"
 
 namespace kesta::tle {
 namespace {
@@ -38,7 +39,7 @@ TlePredictionSettings quietSettings() {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& name) : path_(std::filesystem::temp_directory_path() / ("kesta_tlep_" + name)) {
+  explicit TempDir(const std::string& name) : path_(test_support::scratchPath("kesta_tlep_" + name)) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_ / "ephTLE");
   }
