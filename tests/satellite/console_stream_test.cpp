@@ -81,11 +81,9 @@ TEST(SatelliteConsoleStream, LinesGoToTheGivenStreamOnly) {
        " unfinished part!\n"},
   };
   for (const Case& c : cases) {
-    test_support::ConsoleCapture standardOutput;
-    std::ostringstream chosen;
-    c.call(chosen);
-    EXPECT_EQ(chosen.str(), c.lines) << c.what;
-    EXPECT_EQ(standardOutput.text(), "") << c.what;
+    const test_support::StreamOutput output = test_support::runOnOwnStream(c.call);
+    EXPECT_EQ(output.chosen, c.lines) << c.what;
+    EXPECT_EQ(output.standardOutput, "") << c.what;
     EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
   }
 }
