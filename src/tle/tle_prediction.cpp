@@ -231,12 +231,16 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
     for (auto& th : pool) th.join();
     progress.update(static_cast<long>(n));
   }
-  if (failure) {
-    // The warnings of the records predicted before the failure still reach
-    // the console.
-    for (const std::string& log : logs) *options.console << log;
-    std::rethrow_exception(failure);
+  // The warnings in record order; after a failure those of the records
+  // predicted before it.
+  for (std::size_t i = 0; i < n; ++i) {
+    *options.console << logs[i];
+    if (failed[i]) {
+      ++result.failedRecords;
+      result.failureMarker = kSgp4FailureMarker;
+    }
   }
+  if (failure) std::rethrow_exception(failure);
   if (scratch) {
     // The scratch records, one per initialised object, in record order.
     for (std::size_t i = 0; i < n; ++i) {
@@ -248,13 +252,6 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
                        RunMode::Catalogue, InputType::Minutes, model);
       } catch (const TleFormatError&) {
       }
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    *options.console << logs[i];
-    if (failed[i]) {
-      ++result.failedRecords;
-      result.failureMarker = kSgp4FailureMarker;
     }
   }
   return result;
