@@ -115,6 +115,41 @@ double lunarNode1980(double t) noexcept {
          std::fmod(f[4] * t, 1.0) * kTwoPi;
 }
 
+// Running sums of the IAU 1980 series, in units of 0.0001 arcsec (rates per
+// the unit of the argument rates given).
+struct Iau1980Sums {
+  double dPsi = 0.0, dEps = 0.0, dPsiRate = 0.0, dEpsRate = 0.0;
+};
+
+// Adds one term of the IAU 1980 series at t (Julian centuries) to `sums`:
+// the argument is the term's combination of the five fundamental arguments
+// `arg` (rad), its rate that of `argRate`. With kAmplitudeRates the rates
+// also take the derivative of the amplitudes' terms in t; without, only the
+// argument's rate enters. Callers choose the order of the terms, which
+// decides the rounding of the sums.
+template <bool kAmplitudeRates>
+void addIau1980Term(const nt::Iau1980Term& term, const double (&arg)[5], const double (&argRate)[5], double t,
+                    Iau1980Sums& sums) noexcept {
+  double a = 0.0, ad = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    a += term.multipliers[i] * arg[i];
+    ad += term.multipliers[i] * argRate[i];
+  }
+  const double s = std::sin(a);
+  const double c = std::cos(a);
+  const double psiAmp = static_cast<double>(term.dPsi) + static_cast<double>(term.dPsiRate) * t;
+  const double epsAmp = static_cast<double>(term.dEps) + static_cast<double>(term.dEpsRate) * t;
+  sums.dPsi += psiAmp * s;
+  sums.dEps += epsAmp * c;
+  if constexpr (kAmplitudeRates) {
+    sums.dPsiRate += psiAmp * c * ad + static_cast<double>(term.dPsiRate) * s;
+    sums.dEpsRate += -epsAmp * s * ad + static_cast<double>(term.dEpsRate) * c;
+  } else {
+    sums.dPsiRate += psiAmp * c * ad;
+    sums.dEpsRate -= epsAmp * s * ad;
+  }
+}
+
 // IAU 2000B nutation (rad) with rates (rad/s) at t (TDB centuries),
 // including the fixed offsets standing for the planetary terms.
 NutationValues nutation2000B(double t) noexcept {
@@ -211,25 +246,13 @@ NutationValues nutation1980(double t) noexcept {
              std::fmod(f[4] * t, 1.0) * kTwoPi;
     argRate[i] = (f[1] + (2.0 * f[2] + 3.0 * f[3] * t) * t) * kArcsec + f[4] * kTwoPi;
   }
-  double dPsi = 0.0, dEps = 0.0, dPsiRate = 0.0, dEpsRate = 0.0;
+  Iau1980Sums sums;
   for (int k = nt::kIau1980Terms - 1; k >= 0; --k) {
-    const nt::Iau1980Term& term = nt::kIau1980[k];
-    double a = 0.0, ad = 0.0;
-    for (int i = 0; i < 5; ++i) {
-      a += term.multipliers[i] * arg[i];
-      ad += term.multipliers[i] * argRate[i];
-    }
-    const double s = std::sin(a);
-    const double c = std::cos(a);
-    const double psiAmp = static_cast<double>(term.dPsi) + static_cast<double>(term.dPsiRate) * t;
-    const double epsAmp = static_cast<double>(term.dEps) + static_cast<double>(term.dEpsRate) * t;
-    dPsi += psiAmp * s;
-    dEps += epsAmp * c;
-    dPsiRate += psiAmp * c * ad + static_cast<double>(term.dPsiRate) * s;
-    dEpsRate += -epsAmp * s * ad + static_cast<double>(term.dEpsRate) * c;
+    addIau1980Term<true>(nt::kIau1980[k], arg, argRate, t, sums);
   }
-  return {dPsi * kIau1980Unit, dEps * kIau1980Unit, dPsiRate * kIau1980Unit / kSecondsPerJulianCentury,
-          dEpsRate * kIau1980Unit / kSecondsPerJulianCentury};
+  return {sums.dPsi * kIau1980Unit, sums.dEps * kIau1980Unit,
+          sums.dPsiRate * kIau1980Unit / kSecondsPerJulianCentury,
+          sums.dEpsRate * kIau1980Unit / kSecondsPerJulianCentury};
 }
 
 double meanObliquity1976(double t) noexcept {
@@ -260,27 +283,14 @@ NutationRates1980 nutationRates1980(double t, double tUt1) noexcept {
     const double* f = kFundamental20[i];
     arg[i] = std::fmod((f[0] + (f[1] + f[2] * t) * t) * kRadiansPerDegree + f[3] * t, kTwoPi);
   }
-  double dPsi = 0.0, dEps = 0.0, dPsiRate = 0.0, dEpsRate = 0.0;
+  Iau1980Sums sums;
   for (int k = 0; k < 20; ++k) {
-    const nt::Iau1980Term& term = nt::kIau1980[k];
-    double a = 0.0, ad = 0.0;
-    for (int i = 0; i < 5; ++i) {
-      a += term.multipliers[i] * arg[i];
-      ad += term.multipliers[i] * kFundamentalRates20[i];
-    }
-    const double s = std::sin(a);
-    const double c = std::cos(a);
-    const double psiAmp = static_cast<double>(term.dPsi) + static_cast<double>(term.dPsiRate) * t;
-    const double epsAmp = static_cast<double>(term.dEps) + static_cast<double>(term.dEpsRate) * t;
-    dPsi += psiAmp * s;
-    dEps += epsAmp * c;
-    dPsiRate += psiAmp * c * ad;
-    dEpsRate -= epsAmp * s * ad;
+    addIau1980Term<false>(nt::kIau1980[k], arg, kFundamentalRates20, t, sums);
   }
-  q.dPsi = dPsi * kIau1980Unit;
-  q.dEps = dEps * kIau1980Unit;
-  q.dPsiRate = dPsiRate * kIau1980Unit;
-  q.dEpsRate = dEpsRate * kIau1980Unit;
+  q.dPsi = sums.dPsi * kIau1980Unit;
+  q.dEps = sums.dEps * kIau1980Unit;
+  q.dPsiRate = sums.dPsiRate * kIau1980Unit;
+  q.dEpsRate = sums.dEpsRate * kIau1980Unit;
   // GMST 1982 in hours from T of UT1, with its cubic term -6.2e-6 s T^3.
   q.gmst = std::fmod((0.000025862222222222222 * tUt1 + 879000.0513367) * tUt1 * 0.2617993877991494 +
                          4.894961223731366 - 6.2e-6 * tUt1 * tUt1 * tUt1 * kRadiansPerSecondOfTime,
