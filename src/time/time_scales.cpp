@@ -90,43 +90,81 @@ double tdbMinusTT(double mjdTt) noexcept {
   return sum;
 }
 
-// ---- MJD form ----
+namespace {
 
-bool convertTimeScales(EarthOrientationTables& tables, std::string_view keyword, TimeScales& t) {
-  static constexpr std::string_view kSub = "synt";
+// The two forms of an instant the converters work on, with the arithmetic
+// each form has always used (the results of the two forms differ by
+// rounding, and each must stay as it is).
+//
+// MJD form: a fractional MJD; seconds are scaled to days before adding.
+struct MjdForm {
+  using Instant = double;
+  static double mjd(Instant p) noexcept { return p; }
+  static Instant plusSeconds(Instant p, double seconds) noexcept { return p + seconds * kDaysPerSecond; }
+  // TT = UTC + 32.184 s + (TAI - UTC).
+  static Instant ttFromUtc(Instant utc, double taiMinusUtc) noexcept {
+    return utc + kTtMinusTaiDays + taiMinusUtc * kDaysPerSecond;
+  }
+  static Instant taiFromTt(Instant tt) noexcept { return tt - kTtMinusTaiDays; }
+  static bool earlierThanRow(Instant tai, double rowMjd, double taiMinusUtc) noexcept {
+    return tai - taiMinusUtc * kDaysPerSecond < rowMjd;
+  }
+};
+
+// Day/second form: the day number stays that of the given scale and only
+// the seconds are shifted, so no precision is lost through a fractional MJD.
+struct DaySecondForm {
+  using Instant = DaySecond;
+  static double mjd(const Instant& p) noexcept { return p.sec * kDaysPerSecond + p.day; }
+  static Instant plusSeconds(const Instant& p, double seconds) noexcept { return {p.day, p.sec + seconds}; }
+  static Instant ttFromUtc(const Instant& utc, double taiMinusUtc) noexcept {
+    return {utc.day, utc.sec + kTtMinusTaiSeconds + taiMinusUtc};
+  }
+  static Instant taiFromTt(const Instant& tt) noexcept { return {tt.day, tt.sec - kTtMinusTaiSeconds}; }
+  // Compared in seconds from the row's date, exact for whole-day rows.
+  static bool earlierThanRow(const Instant& tai, double rowMjd, double taiMinusUtc) noexcept {
+    return (tai.day - rowMjd) * kSecondsPerDay + (tai.sec - taiMinusUtc) < 0.0;
+  }
+};
+
+// Fills the scales of `t` other than `keyword`'s, in the arithmetic of
+// `Form`, reporting under the subname `sub`.
+template <typename Form, typename Scales>
+bool convertScales(EarthOrientationTables& tables, std::string_view keyword, Scales& t, std::string_view sub) {
+  using Instant = typename Form::Instant;
   ErrorHeap& heap = tables.heap();
-  heap.checkIn(kSub);
+  heap.checkIn(sub);
   const Scale scale = scaleOf(keyword);
   if (scale == Scale::kUnknown) {
-    heap.raiseError(errc::kUnknownTimeSystem, kSub);
+    heap.raiseError(errc::kUnknownTimeSystem, sub);
     return false;
   }
 
-  // TT = UTC + 32.184 s + (TAI - UTC).
   auto ttFromUtc = [&]() {
-    tables.syncLeap(t.utc);
+    tables.syncLeap(Form::mjd(t.utc));
     if (heap.pending()) return false;
-    t.tt = t.utc + kTtMinusTaiDays + tables.taiMinusUtc() * kDaysPerSecond;
+    t.tt = Form::ttFromUtc(t.utc, tables.taiMinusUtc());
     return true;
   };
   auto utcFromTt = [&]() {
-    const double tai = t.tt - kTtMinusTaiDays;
+    const Instant tai = Form::taiFromTt(t.tt);
     const std::optional<double> step = taiMinusUtcFromTt(
-        tables, t.tt, kSub, [tai](double rowMjd, double s) { return tai - s * kDaysPerSecond < rowMjd; });
+        tables, Form::mjd(t.tt), sub,
+        [&tai](double rowMjd, double s) { return Form::earlierThanRow(tai, rowMjd, s); });
     if (!step) return false;
-    t.utc = tai - *step * kDaysPerSecond;
+    t.utc = Form::plusSeconds(tai, -*step);
     return true;
   };
-  auto syncEop = [&](double mjdUtc) {
-    tables.syncEOP(mjdUtc);
+  auto syncEop = [&](const Instant& p) {
+    tables.syncEOP(Form::mjd(p));
     return !heap.pending();
   };
-  auto tdbFromTt = [&]() { t.tdb = t.tt + tdbMinusTT(t.tt) * kDaysPerSecond; };
+  auto tdbFromTt = [&]() { t.tdb = Form::plusSeconds(t.tt, tdbMinusTT(Form::mjd(t.tt))); };
 
   switch (scale) {
     case Scale::kTt:
       if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = t.utc + tables.ut1MinusUtc() * kDaysPerSecond;
+      t.ut1 = Form::plusSeconds(t.utc, tables.ut1MinusUtc());
       tdbFromTt();
       break;
     case Scale::kUtc:
@@ -134,97 +172,38 @@ bool convertTimeScales(EarthOrientationTables& tables, std::string_view keyword,
       {
         const double ut1MinusUtc = tables.ut1MinusUtc();
         if (!ttFromUtc()) return false;
-        t.ut1 = t.utc + ut1MinusUtc * kDaysPerSecond;
+        t.ut1 = Form::plusSeconds(t.utc, ut1MinusUtc);
       }
       tdbFromTt();
       break;
     case Scale::kUt1:
       if (!syncEop(t.ut1)) return false;
-      t.utc = t.ut1 - tables.ut1MinusUtc() * kDaysPerSecond;
+      t.utc = Form::plusSeconds(t.ut1, -tables.ut1MinusUtc());
       if (!ttFromUtc()) return false;
       tdbFromTt();
       break;
     case Scale::kTdb:
       // Without iteration: the series evaluated at TDB instead of TT differs
       // by far less than a nanosecond.
-      t.tt = t.tdb - tdbMinusTT(t.tdb) * kDaysPerSecond;
+      t.tt = Form::plusSeconds(t.tdb, -tdbMinusTT(Form::mjd(t.tdb)));
       if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = t.utc + tables.ut1MinusUtc() * kDaysPerSecond;
+      t.ut1 = Form::plusSeconds(t.utc, tables.ut1MinusUtc());
       break;
     case Scale::kUnknown:
       break;
   }
-  heap.checkOut(kSub);
+  heap.checkOut(sub);
   return true;
 }
 
-// ---- day/second form ----
+}  // namespace
+
+bool convertTimeScales(EarthOrientationTables& tables, std::string_view keyword, TimeScales& t) {
+  return convertScales<MjdForm>(tables, keyword, t, "synt");
+}
 
 bool convertTimeScalesDS(EarthOrientationTables& tables, std::string_view keyword, TimeScalesDS& t) {
-  static constexpr std::string_view kSub = "syt2";
-  ErrorHeap& heap = tables.heap();
-  heap.checkIn(kSub);
-  const Scale scale = scaleOf(keyword);
-  if (scale == Scale::kUnknown) {
-    heap.raiseError(errc::kUnknownTimeSystem, kSub);
-    return false;
-  }
-  auto mjdOf = [](const DaySecond& p) { return p.sec * kDaysPerSecond + p.day; };
-
-  auto ttFromUtc = [&]() {
-    tables.syncLeap(mjdOf(t.utc));
-    if (heap.pending()) return false;
-    t.tt = {t.utc.day, t.utc.sec + kTtMinusTaiSeconds + tables.taiMinusUtc()};
-    return true;
-  };
-  auto utcFromTt = [&]() {
-    const double day = t.tt.day;
-    const double taiSec = t.tt.sec - kTtMinusTaiSeconds;
-    // Compared in seconds from the row's date, exact for whole-day rows.
-    const std::optional<double> step = taiMinusUtcFromTt(
-        tables, mjdOf(t.tt), kSub,
-        [day, taiSec](double rowMjd, double s) { return (day - rowMjd) * kSecondsPerDay + (taiSec - s) < 0.0; });
-    if (!step) return false;
-    t.utc = {day, taiSec - *step};
-    return true;
-  };
-  auto syncEop = [&](const DaySecond& p) {
-    tables.syncEOP(mjdOf(p));
-    return !heap.pending();
-  };
-  auto tdbFromTt = [&]() { t.tdb = {t.tt.day, t.tt.sec + tdbMinusTT(mjdOf(t.tt))}; };
-
-  switch (scale) {
-    case Scale::kTt:
-      if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = {t.utc.day, t.utc.sec + tables.ut1MinusUtc()};
-      tdbFromTt();
-      break;
-    case Scale::kUtc:
-      if (!syncEop(t.utc)) return false;
-      {
-        const double ut1MinusUtc = tables.ut1MinusUtc();
-        if (!ttFromUtc()) return false;
-        t.ut1 = {t.utc.day, t.utc.sec + ut1MinusUtc};
-      }
-      tdbFromTt();
-      break;
-    case Scale::kUt1:
-      if (!syncEop(t.ut1)) return false;
-      t.utc = {t.ut1.day, t.ut1.sec - tables.ut1MinusUtc()};
-      if (!ttFromUtc()) return false;
-      tdbFromTt();
-      break;
-    case Scale::kTdb:
-      t.tt = {t.tdb.day, t.tdb.sec - tdbMinusTT(mjdOf(t.tdb))};
-      if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = {t.utc.day, t.utc.sec + tables.ut1MinusUtc()};
-      break;
-    case Scale::kUnknown:
-      break;
-  }
-  heap.checkOut(kSub);
-  return true;
+  return convertScales<DaySecondForm>(tables, keyword, t, "syt2");
 }
 
 // ---- GNSS weeks ----
