@@ -1,6 +1,7 @@
 // CCSDS OEM (KVN) writer and reader.
-#include "kesta/satellite/oem.h"
+#include "kesta/formats/oem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "kesta/core/constants.h"
-#include "kesta/core/elements.h"
 #include "kesta/core/stop.h"
-#include "kesta/core/text.h"
 
 namespace kesta {
 
@@ -64,32 +62,63 @@ bool parseDouble(std::string_view text, double& value) {
   return result.ec == std::errc{} && result.ptr == end && std::isfinite(value);
 }
 
-// "YYYY-MM-DDThh:mm:ss[.fff]" or day-of-year "YYYY-DDDThh:mm:ss[.fff]".
+// The value of text[first, first + count) when all of it is decimal digits,
+// else -1.
+int digits(std::string_view text, std::size_t first, std::size_t count) {
+  if (first + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t k = first; k < first + count; ++k) {
+    if (text[k] < '0' || text[k] > '9') return -1;
+    value = value * 10 + (text[k] - '0');
+  }
+  return value;
+}
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DDThh:mm:ss[.fff]" or day-of-year "YYYY-DDDThh:mm:ss[.fff]":
+// digits in every fixed place, a date that exists in the Gregorian calendar,
+// and seconds from 0 to below 61 (a leap second's 60.x) written as digits
+// with an optional fraction.
 bool parseEpochText(std::string_view text, int tType, TYPE_T& epoch) {
-  int year = 0, month = 0, day = 0, dayOfYear = 0, hour = 0, minute = 0;
-  double second = 0.0;
   const auto t = text.find('T');
   if (t == std::string_view::npos) return false;
-  const std::string date(text.substr(0, t));
-  const std::string time(text.substr(t + 1));
-  char tail = 0;
-  const bool calendar = date.size() == 10 &&
-                        std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) == 3;
-  const bool ordinal = !calendar && date.size() == 8 &&
-                       std::sscanf(date.c_str(), "%4d-%3d%c", &year, &dayOfYear, &tail) == 2;
-  if (!calendar && !ordinal) return false;
-  if (ordinal) {
-    if (dayOfYear < 1) return false;
-    month = 1;
-    day = 1;
-  }
-  if (time.size() < 8 || time[2] != ':' || time[5] != ':') return false;
-  if (std::sscanf(time.c_str(), "%2d:%2d", &hour, &minute) != 2) return false;
-  if (!parseDouble(std::string_view(time).substr(6), second)) return false;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || dayOfYear < 0 || dayOfYear > 366 ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0.0 || second >= 61.0) {
+  const std::string_view date = text.substr(0, t);
+  const std::string_view time = text.substr(t + 1);
+  const int year = digits(date, 0, 4);
+  if (year < 0 || date.size() < 5 || date[4] != '-') return false;
+  int month = 1, day = 1, dayOfYear = 0;
+  if (date.size() == 10 && date[7] == '-') {
+    month = digits(date, 5, 2);
+    day = digits(date, 8, 2);
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
+  } else if (date.size() == 8) {
+    dayOfYear = digits(date, 5, 3);
+    if (dayOfYear < 1 || dayOfYear > (isLeapYear(year) ? 366 : 365)) return false;
+  } else {
     return false;
   }
+  if (time.size() < 8 || time[2] != ':' || time[5] != ':') return false;
+  const int hour = digits(time, 0, 2);
+  const int minute = digits(time, 3, 2);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
+  const std::string_view secondText = time.substr(6);
+  const bool fraction = secondText.size() > 2;
+  if (!allDigits(secondText.substr(0, 2)) || secondText.size() < 2 ||
+      (fraction && (secondText[2] != '.' || secondText.size() == 3 || !allDigits(secondText.substr(3))))) {
+    return false;
+  }
+  double second = 0.0;
+  if (!parseDouble(secondText, second) || second >= 61.0) return false;
   const double mjdDay = ymdhms2MJD(year, month, day, 0, 0, 0.0) +
                         (dayOfYear > 0 ? static_cast<double>(dayOfYear - 1) : 0.0);
   epoch.tType = tType;
@@ -110,7 +139,10 @@ std::string oemEpochText(const TYPE_T& epoch) {
   day += carry;
   micro -= carry * microPerDay;
   const CalendarDate cal = JD2date(day + 2400000.5, 0.0);
-  if (cal.status != 0) throw std::invalid_argument("OEM epoch out of range");
+  // The message's years have four digits.
+  if (cal.status != 0 || cal.year < 0 || cal.year > 9999 || !(micro >= 0.0 && micro < microPerDay)) {
+    throw std::invalid_argument("OEM epoch out of range");
+  }
   const auto totalMicro = static_cast<long long>(micro);
   const long long seconds = totalMicro / 1000000;
   const long long fraction = totalMicro % 1000000;
@@ -119,6 +151,32 @@ std::string oemEpochText(const TYPE_T& epoch) {
                 cal.month, cal.day, seconds / 3600, (seconds / 60) % 60, seconds % 60, fraction);
   return buffer;
 }
+
+namespace {
+
+// Appends one data line "epoch x y z vx vy vz". A line that does not fit the
+// usual buffer (|x| near 1e300 km prints some 300 digits) is formatted again
+// at its full length, never cut.
+void appendDataLine(std::string& text, const OemState& state) {
+  const std::string epoch = oemEpochText(state.epoch);
+  const auto format = [&](char* buffer, std::size_t size) {
+    return std::snprintf(buffer, size, "%s %.6f %.6f %.6f %.9f %.9f %.9f\n", epoch.c_str(), state.rKm[0],
+                         state.rKm[1], state.rKm[2], state.vKmS[0], state.vKmS[1], state.vKmS[2]);
+  };
+  char buffer[200];
+  const int length = format(buffer, sizeof buffer);
+  if (length < 0) throw std::invalid_argument("an OEM data line could not be formatted");
+  const auto size = static_cast<std::size_t>(length);
+  if (size < sizeof buffer) {
+    text.append(buffer, size);
+    return;
+  }
+  std::string line(size + 1, '\0');
+  format(line.data(), line.size());
+  text.append(line.data(), size);
+}
+
+}  // namespace
 
 void writeOem(std::ostream& out, const OemHeader& header, std::span<const OemState> states) {
   if (states.empty()) throw std::invalid_argument("an OEM needs at least one state");
@@ -152,50 +210,11 @@ void writeOem(std::ostream& out, const OemHeader& header, std::span<const OemSta
   text += "START_TIME = " + oemEpochText(states.front().epoch) + "\n";
   text += "STOP_TIME = " + oemEpochText(states.back().epoch) + "\n";
   text += "META_STOP\n\n";
-  char buffer[200];
-  for (const OemState& state : states) {
-    std::snprintf(buffer, sizeof buffer, "%s %.6f %.6f %.6f %.9f %.9f %.9f\n",
-                  oemEpochText(state.epoch).c_str(), state.rKm[0], state.rKm[1], state.rKm[2],
-                  state.vKmS[0], state.vKmS[1], state.vKmS[2]);
-    text += buffer;
-  }
+  for (const OemState& state : states) appendDataLine(text, state);
   out << text;
 }
 
-std::vector<OemState> ephemerisStatesKm(const TYPE_SATELLITE& satellite) {
-  if (!satellite.ephemeris || satellite.nEph_ <= 0) {
-    throw std::invalid_argument("the satellite holds no ephemeris");
-  }
-  const auto& entries = *satellite.ephemeris;
-  const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(satellite.nEph_));
-  std::vector<OemState> states(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const TYPE_EPHEMERIS& entry = entries[k];
-    State6 cartesian{};
-    switch (static_cast<ElementKind>(satellite.eleType)) {
-      case ElementKind::kClassical: cartesian = classicalToCartesian(entry.state); break;
-      case ElementKind::kCartesian: cartesian = entry.state; break;
-      // Through classical elements, as the position/velocity ephemeris file
-      // does, so both give the same digits.
-      case ElementKind::kNonsingular: cartesian = classicalToCartesian(nonsingularToClassical(entry.state)); break;
-      case ElementKind::kKind4: cartesian = kind4ToCartesian(entry.state); break;
-      default: throw std::invalid_argument("unknown element kind of the ephemeris");
-    }
-    states[k].epoch = entry.epoch;
-    for (int c = 0; c < 3; ++c) {
-      states[k].rKm[c] = cartesian[c] * kKmPerEarthRadius;
-      states[k].vKmS[c] = cartesian[c + 3] * kKmSPerVelocityUnit;
-    }
-  }
-  return states;
-}
-
-void saveEphemerisOem(const TYPE_SATELLITE& satellite, const std::string& path) {
-  OemHeader header;
-  const std::string name(trimRight(satellite.satName));
-  header.objectName = name.empty() ? "SATELLITE " + std::to_string(satellite.satNumber) : name;
-  header.objectId = std::to_string(satellite.satNumber);
-  const std::vector<OemState> states = ephemerisStatesKm(satellite);
+void saveOem(const std::string& path, const OemHeader& header, std::span<const OemState> states) {
   std::ostringstream text;
   writeOem(text, header, states);
   std::ofstream file(path, std::ios::out | std::ios::trunc);

@@ -7,6 +7,10 @@
 //
 // The frame is the one the states are in: the mean equator and equinox of
 // J2000.0, "EME2000" in the message's vocabulary, centred on the Earth.
+//
+// This layer knows only epochs and states in km and km/s; the adapters that
+// make OEM states of a satellite's ephemeris (kesta/satellite/oem.h) and of a
+// TLE record's ephemeris (kesta/tle/tle_oem.h) sit in their own layers.
 
 #include <array>
 #include <iosfwd>
@@ -16,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kesta/satellite/satellite.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -47,15 +50,11 @@ struct OemHeader {
 // message needs START_TIME and STOP_TIME).
 void writeOem(std::ostream& out, const OemHeader& header, std::span<const OemState> states);
 
-// The states of a satellite's stored ephemeris in km and km/s, whatever its
-// element kind (1 to 4). Throws std::invalid_argument when the satellite holds
-// no ephemeris or an unknown kind.
-std::vector<OemState> ephemerisStatesKm(const TYPE_SATELLITE& satellite);
-
-// Writes the satellite's ephemeris as an OEM file at `path` (object name from
-// the satellite's name, or "SATELLITE <number>"; object id from its number).
-// Throws DataFileError naming the path when the file cannot be written.
-void saveEphemerisOem(const TYPE_SATELLITE& satellite, const std::string& path);
+// Writes the same message as a file at `path` (replacing one that is there).
+// The states are checked before the file is opened: what writeOem refuses
+// throws std::invalid_argument and leaves no file. Throws DataFileError
+// naming the path when the file cannot be written.
+void saveOem(const std::string& path, const OemHeader& header, std::span<const OemState> states);
 
 // A message read back: header and metadata keys as written (values trimmed),
 // and the states of every segment in order.
@@ -66,13 +65,17 @@ struct OemMessage {
 };
 
 // Reads a KVN OEM. COMMENT lines and blank lines are skipped; data lines need
-// an epoch and six numbers. Throws DataFileError naming `sourceName` and the
-// line on anything else (an unknown time system, a malformed epoch or number).
+// an epoch and six numbers (nine with accelerations, which are not kept).
+// Epochs are "YYYY-MM-DDThh:mm:ss[.f...]" or "YYYY-DDDThh:mm:ss[.f...]", of a
+// date that exists, with seconds below 61. Throws DataFileError naming
+// `sourceName` and the line on anything else (an unknown time system, a
+// malformed epoch or number).
 OemMessage readOem(std::istream& in, const std::string& sourceName);
 
 // The epoch text of an OEM data line: "YYYY-MM-DDThh:mm:ss.ffffff", the
 // seconds of the day rounded to the microsecond before they are split (so no
-// time reads "60" seconds).
+// time reads "60" seconds). Throws std::invalid_argument for an epoch outside
+// the years 0000 to 9999.
 std::string oemEpochText(const TYPE_T& epoch);
 
 }  // namespace kesta

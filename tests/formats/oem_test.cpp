@@ -1,7 +1,7 @@
-// Tests of the CCSDS OEM (KVN) export: the message's required keys and line
-// layout, epoch texts (calendar dates from Python's datetime), read-back to
-// the printed precision, and agreement with the position/velocity ephemeris
-// file written by the same satellite.
+// Tests of the CCSDS OEM (KVN) writer and reader: the message's required keys
+// and line layout, epoch texts (calendar dates from Python's datetime),
+// read-back to the printed precision, the forms the reader accepts and the
+// faults it names, and the file writer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "kesta/core/stop.h"
-#include "kesta/satellite/oem.h"
-#include "kesta/satellite/satellite.h"
+#include "kesta/formats/oem.h"
 #include "support/scratch_path.h"
 
 namespace kesta {
@@ -107,41 +106,6 @@ TEST(OemTest, ReadingBackGivesTheStatesToThePrintedPrecision) {
   }
 }
 
-TEST(OemTest, SatelliteExportMatchesItsPositionVelocityFile) {
-  // Two non-singular (kind 3) entries: a, i, RAAN, e cos w, e sin w, w + M.
-  TYPE_SATELLITE satellite;
-  satellite.satNumber = 7;
-  const std::vector<std::array<double, 8>> table = {
-      {59274.0, 0.0, 1.0783, 1.7, 2.1, 0.001, 0.0005, 0.3},
-      {59274.0, 60.0, 1.0783, 1.7, 2.1, 0.001, 0.0005, 0.37}};
-  satellite.setEphemeris(3, 2, table);
-  const auto dir = test_support::scratchPath("kesta_oem_satellite");
-  std::filesystem::create_directories(dir);
-  const std::string oemPath = (dir / "sat.oem").string();
-  const std::string pvPath = (dir / "sat.txt").string();
-  saveEphemerisOem(satellite, oemPath);
-  satellite.saveEphemeris(2, pvPath, false);
-
-  std::ifstream oemFile(oemPath);
-  const OemMessage message = readOem(oemFile, oemPath);
-  EXPECT_EQ(message.metadata.at("OBJECT_NAME"), "SATELLITE 7");
-  std::ifstream pvFile(pvPath);
-  std::vector<std::array<double, 8>> rows;
-  std::array<double, 8> row{};
-  while (pvFile >> row[0] >> row[1] >> row[2] >> row[3] >> row[4] >> row[5] >> row[6] >> row[7]) {
-    rows.push_back(row);
-  }
-  ASSERT_EQ(rows.size(), 2U);
-  ASSERT_EQ(message.states.size(), 2U);
-  for (std::size_t k = 0; k < 2; ++k) {
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(message.states[k].rKm[c], rows[k][2 + c], 1e-6);
-      EXPECT_NEAR(message.states[k].vKmS[c], rows[k][5 + c], 1e-7);
-    }
-  }
-  std::filesystem::remove_all(dir);
-}
-
 TEST(OemTest, RefusesWhatTheMessageCannotHold) {
   std::ostringstream out;
   EXPECT_THROW(writeOem(out, OemHeader{}, {}), std::invalid_argument);
@@ -154,9 +118,10 @@ TEST(OemTest, RefusesWhatTheMessageCannotHold) {
   states = sampleStates();
   for (auto& s : states) s.epoch.tType = kTimeBdt;  // no OEM time system for BDT
   EXPECT_THROW(writeOem(out, OemHeader{}, states), std::invalid_argument);
+  states = sampleStates();
+  states.back().epoch = utc(2973484.0, 0.0);  // 10000-01-01: the message has four-digit years
+  EXPECT_THROW(writeOem(out, OemHeader{}, states), std::invalid_argument);
   EXPECT_TRUE(out.str().empty());  // nothing written on refusal
-  TYPE_SATELLITE empty;
-  EXPECT_THROW(ephemerisStatesKm(empty), std::invalid_argument);
 }
 
 TEST(OemTest, ReaderNamesTheSourceAndLineOfAMalformedMessage) {
@@ -173,6 +138,24 @@ TEST(OemTest, ReaderNamesTheSourceAndLineOfAMalformedMessage) {
       {"META_START\nTIME_SYSTEM = UTC\nMETA_STOP\n", "no CCSDS_OEM_VERS"},
       {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
        "2021-03-01T00:00:00 1 2 3\n", "line 5: a data line needs"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_STOP\n", "line 2: META_STOP without META_START"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nREF_FRAME EME2000\n", "line 3: expected KEY = VALUE"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n", "line 3: no META_STOP line"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-03-01T24:00:00 1 2 3 4 5 6\n", "line 5: malformed epoch"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-03-01T00:00:00 1 2 3 4 5 inf\n", "line 5: not a finite number"},
+      // Dates that do not exist and fields that are not plain digits.
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-02-29T00:00:00 1 2 3 4 5 6\n", "line 5: malformed epoch"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-366T00:00:00 1 2 3 4 5 6\n", "line 5: malformed epoch"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "+021-03-01T00:00:00 1 2 3 4 5 6\n", "line 5: malformed epoch"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-03-01T00:00:1e1 1 2 3 4 5 6\n", "line 5: malformed epoch"},
+      {"CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+       "2021-03-01T00:00:61.0 1 2 3 4 5 6\n", "line 5: malformed epoch"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
@@ -184,6 +167,85 @@ TEST(OemTest, ReaderNamesTheSourceAndLineOfAMalformedMessage) {
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
     }
   }
+}
+
+// What the reader takes besides the writer's own layout: comments and blank
+// lines anywhere, day-of-year epochs, data lines with accelerations (three
+// more numbers, not kept), "+" signs, and several segments whose states
+// follow one another (metadata of the last segment).
+TEST(OemTest, ReaderTakesCommentsOrdinalDatesAccelerationsAndSegments) {
+  const std::string text =
+      "CCSDS_OEM_VERS = 2.0\n"
+      "COMMENT written by hand\n"
+      "\n"
+      "META_START\nOBJECT_NAME = FIRST\nTIME_SYSTEM = TT\nMETA_STOP\n"
+      "COMMENT day 60 of 2021 is 1 March\n"
+      "2021-060T00:00:00 1 2 3 4 5 6\n"
+      "  2021-03-01T00:01:00.5 +7 8 9 10 11 12 0.1 0.2 0.3  \n"
+      "META_START\nOBJECT_NAME = SECOND\nTIME_SYSTEM = GPS\nMETA_STOP\n"
+      "2021-12-31T23:59:60.5 -1 -2 -3 -4 -5 -6\n"
+      "2024-366T12:00:00 1 1 1 1 1 1\n";
+  std::istringstream in(text);
+  const OemMessage message = readOem(in, "hand.oem");
+  EXPECT_EQ(message.metadata.at("OBJECT_NAME"), "SECOND");
+  ASSERT_EQ(message.states.size(), 4U);
+  EXPECT_EQ(message.states[0].epoch.tType, kTimeTdt);
+  EXPECT_EQ(message.states[0].epoch.mjd, 59274.0);  // 2021-03-01
+  EXPECT_EQ(message.states[1].epoch.sec, 60.5);
+  EXPECT_EQ(message.states[1].rKm[0], 7.0);
+  EXPECT_EQ(message.states[1].vKmS[2], 12.0);
+  EXPECT_EQ(message.states[2].epoch.tType, kTimeGpst);
+  EXPECT_EQ(message.states[2].epoch.sec, 86400.5);  // a leap second's 60.5 s
+  EXPECT_EQ(message.states[2].rKm[2], -3.0);
+  EXPECT_EQ(message.states[3].epoch.day, 60675.0);  // 2024-12-31, day 366 of a leap year
+  EXPECT_EQ(message.states[3].epoch.sec, 43200.0);
+}
+
+// A state far outside any orbit prints some 200 digits: the data line keeps
+// them all (it was once cut at 200 characters) and reads back exactly.
+TEST(OemTest, HugeValuesAreWrittenWholeAndReadBack) {
+  std::vector<OemState> states = sampleStates();
+  states[1].rKm = {1e200, -2.5e150, 3.0};
+  states[1].vKmS = {-1e100, 0.0, 4.25};
+  std::ostringstream out;
+  writeOem(out, OemHeader{}, states);
+  std::istringstream in(out.str());
+  const OemMessage message = readOem(in, "memory");
+  ASSERT_EQ(message.states.size(), states.size());
+  EXPECT_EQ(message.states[1].rKm, states[1].rKm);
+  EXPECT_EQ(message.states[1].vKmS, states[1].vKmS);
+  EXPECT_EQ(message.states[2].rKm[0], std::stod(std::to_string(states[2].rKm[0])));  // %.6f like the writer
+}
+
+// saveOem writes the stream form to a file; states it refuses leave no file,
+// and a path that cannot be opened names the path.
+TEST(OemTest, SaveOemWritesTheFileOrNothing) {
+  const auto dir = test_support::scratchPath("kesta_oem_save");
+  std::filesystem::create_directories(dir);
+  OemHeader header;
+  header.creationDate = "2026-12-13T00:00:00";
+  const std::vector<OemState> states = sampleStates();
+  const std::string path = (dir / "a.oem").string();
+  saveOem(path, header, states);
+  std::ostringstream expected;
+  writeOem(expected, header, states);
+  std::ifstream file(path);
+  std::ostringstream written;
+  written << file.rdbuf();
+  EXPECT_EQ(written.str(), expected.str());
+
+  const std::string refused = (dir / "refused.oem").string();
+  EXPECT_THROW(saveOem(refused, header, {}), std::invalid_argument);
+  EXPECT_FALSE(std::filesystem::exists(refused));
+
+  const std::string unwritable = (dir / "no_such_folder" / "b.oem").string();
+  try {
+    saveOem(unwritable, header, states);
+    ADD_FAILURE() << "wrote " << unwritable;
+  } catch (const DataFileError& error) {
+    EXPECT_EQ(error.path(), unwritable);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
