@@ -16,6 +16,13 @@ inline constexpr double kDaysPerTimeUnit = 0.009338090177161256;        // multi
 inline constexpr double kMS2PerAccelerationUnit = 9.79828762253515;     // acceleration unit in m/s^2
 inline constexpr double kAccelerationUnitsPerMS2 = 0.10205864927868549; // multiply m/s^2 by this
 inline constexpr double kEarthGmKm3S2 = 398600.4415;                    // GM of the Earth, km^3/s^2
+// The same units in metres, as the observation and loaded ephemeris files
+// hold them. Stored digits: kMSPerVelocityUnit is not 1000 kKmSPerVelocityUnit
+// to the last bit.
+inline constexpr double kMetresPerEarthRadius = 6378136.3;              // length unit in m
+inline constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;    // multiply m by this
+inline constexpr double kMSPerVelocityUnit = 7905.366149846075;         // velocity unit in m/s
+inline constexpr double kVelocityUnitsPerMS = 0.00012649635463367765;   // multiply m/s by this (s/m)
 
 // ---- angles ----
 inline constexpr double kPi = 3.141592653589793;

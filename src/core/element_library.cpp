@@ -32,10 +32,7 @@ constexpr double kMinEccentricitySquared = 1e-15;
 // which keeps its precision where acos(cos i) does not.
 constexpr double kSmallInclination = 0.1;
 
-// dot, norm and scaled come from core/vec3.h.
-Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+// dot, norm, cross and scaled come from core/vec3.h.
 Vec3 position(const State6& s) noexcept { return {s[0], s[1], s[2]}; }
 Vec3 velocity(const State6& s) noexcept { return {s[3], s[4], s[5]}; }
 

@@ -146,7 +146,7 @@ State6 cartesianToClassical(const State6& x) noexcept {
     P[j] = cE * pos[j] / r - rootA * sE * vel[j];
     Q[j] = qScale * ((cE - e) * rootA * vel[j] + sE * pos[j] / r);
   }
-  const Vec3 rxv = crossProduct(pos, vel);
+  const Vec3 rxv = cross(pos, vel);
   const double hNorm = std::sqrt(a * (1.0 - e * e));
   const Vec3 hUnit{rxv[0] / hNorm, rxv[1] / hNorm, rxv[2] / hNorm};
   const double i = std::acos(hUnit[2]);
@@ -293,14 +293,9 @@ double dotProduct(std::span<const double> x, std::span<const double> y) noexcept
   return sum;
 }
 
-Vec3 crossProduct(const Vec3& a, const Vec3& b) noexcept {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 State6 cartesianToNonsingularKeepingNode(const State6& cartesian, double referenceRaan) {
   const Vec3 r{cartesian[0], cartesian[1], cartesian[2]};
   const Vec3 v{cartesian[3], cartesian[4], cartesian[5]};
-  const auto cross = [](const Vec3& p, const Vec3& q) { return crossProduct(p, q); };
   const auto dot = [](const Vec3& p, const Vec3& q) { return dotProduct(p, q); };
   const Vec3 h = cross(r, v);
   const double hNorm = std::sqrt(dot(h, h));

@@ -135,9 +135,6 @@ double lagrangeInterpolate(std::span<const double> x, std::span<const double> y,
 // Sum of x[k] * y[k] over the common length; 0 for empty vectors.
 double dotProduct(std::span<const double> x, std::span<const double> y) noexcept;
 
-// a x b.
-Vec3 crossProduct(const Vec3& a, const Vec3& b) noexcept;
-
 // ---- the conversion of (nearly) equatorial orbits ----------------------------
 
 // Non-singular elements (a, i, Omega, xi, eta, lambda) of a canonical

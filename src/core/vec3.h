@@ -20,6 +20,11 @@ inline double dot(const Vec3& a, const Vec3& b) noexcept {
 // |a| = sqrt(a . a).
 inline double norm(const Vec3& a) noexcept { return std::sqrt(dot(a, a)); }
 
+// a x b = (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0).
+inline Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
 // a s, component by component.
 inline Vec3 scaled(const Vec3& a, double s) noexcept { return {a[0] * s, a[1] * s, a[2] * s}; }
 

@@ -19,10 +19,6 @@ namespace {
   throw ErrorStop(message);
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // Row i, column col of an n-row array stored column by column.
 double at(std::span<const double> a, std::size_t rows, std::size_t i, std::size_t col) {
   return a[col * rows + i];

@@ -31,10 +31,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b) noexcept {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // The rotating frame of the Moon's state: rows x, y, z of A and the rate w.
 struct RotatingFrame {
   Vec3 x, y, z;

@@ -194,8 +194,8 @@ double vectorAngle(ErrorHeap& heap, const Vec3& a, const Vec3& b, std::optional<
     heap.raiseError(kZeroVector, "vesp");
     return 0.0;
   }
-  const Vec3 cross{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  const double sine = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+  const Vec3 axb = cross(a, b);
+  const double sine = std::sqrt(axb[0] * axb[0] + axb[1] * axb[1] + axb[2] * axb[2]);
   double angle = std::atan2(sine, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
   if (unitFlag) {
     std::string flag(trimRight(*unitFlag));

@@ -20,13 +20,6 @@ namespace kesta {
 
 namespace {
 
-// Canonical units to the units of the observation file.
-constexpr double kMetresPerEarthRadius = 6378136.3;
-constexpr double kMSPerVelocityUnit = 7905.366149846075;
-// Units of data_SI2normal / dataToKmDeg (kilometres, not metres).
-constexpr double kKmPerEarthRadiusObs = 6378.1363;
-constexpr double kKmSPerVelocityUnitObs = 7.905366149846076;
-
 // What one value of an observation is.
 enum class Quantity { angle, distance, velocity };
 
@@ -560,8 +553,8 @@ double toCanonical(Quantity q) noexcept {
 }
 double toKmDeg(Quantity q) noexcept {
   return q == Quantity::angle ? kDegreesPerRadian
-                              : (q == Quantity::distance ? kKmPerEarthRadiusObs
-                                                         : kKmSPerVelocityUnitObs);
+                              : (q == Quantity::distance ? kKmPerEarthRadius
+                                                         : kKmSPerVelocityUnit);
 }
 
 void scaleData(TYPE_ACCESS& access, double (*factor)(Quantity) noexcept) {

@@ -31,7 +31,6 @@ inline constexpr std::size_t kStationNameWidth = 100;
 inline constexpr double kEllipsoidRadiusM = 6378136.3;               // equatorial radius, m
 inline constexpr double kEllipsoidE2 = 0.006694398107902882;        // squared eccentricity
 inline constexpr double kEllipsoidOneMinusE2 = 0.9933056018920972;  // 1 - e^2 as stored
-inline constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;
 
 // Geodetic coordinates: longitude east positive and geodetic latitude in
 // radians, height above the ellipsoid in metres.

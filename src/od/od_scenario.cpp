@@ -16,11 +16,6 @@ namespace kesta {
 
 namespace {
 
-// Observation-file units: metres per Earth radius and metres per second
-// per canonical velocity unit, as the observation files are written.
-constexpr double kMetresPerEarthRadius = 6378136.3;
-constexpr double kMetresPerSecondPerVelocityUnit = 7905.366149846075;
-
 enum class Quantity { angle, distance, velocity };
 
 Quantity componentQuantity(int obsType, int k) {
@@ -44,7 +39,7 @@ double fileToCanonical(Quantity q, double value) {
   switch (q) {
     case Quantity::angle: return value * kRadiansPerDegree;
     case Quantity::distance: return value / kMetresPerEarthRadius;
-    case Quantity::velocity: return value / kMetresPerSecondPerVelocityUnit;
+    case Quantity::velocity: return value / kMSPerVelocityUnit;
   }
   return value;
 }

@@ -108,10 +108,10 @@ State6 elementRatesForAcceleration(const State6& elements, const Vec3& accel) {
 Vec3 rswComponentsFromState(const Vec3& position, const Vec3& velocity, const Vec3& accel) {
   const double r = std::sqrt(dotProduct(position, position));
   const Vec3 radial{position[0] / r, position[1] / r, position[2] / r};
-  const Vec3 h = crossProduct(position, velocity);
+  const Vec3 h = cross(position, velocity);
   const double hNorm = std::sqrt(dotProduct(h, h));
   const Vec3 normal{h[0] / hNorm, h[1] / hNorm, h[2] / hNorm};
-  const Vec3 transverse = crossProduct(normal, radial);
+  const Vec3 transverse = cross(normal, radial);
   return {dotProduct(accel, radial), dotProduct(accel, transverse), dotProduct(accel, normal)};
 }
 

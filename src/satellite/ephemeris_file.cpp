@@ -21,9 +21,8 @@ constexpr const char* kGap = "   ";
 constexpr int kClassicalKind = elementKindCode(ElementKind::kClassical);
 constexpr int kNonsingularKind = elementKindCode(ElementKind::kNonsingular);
 
-// Loaded files hold metres and metres per second.
-constexpr double kEarthRadiiPerMetre = 1.5678561149594748e-7;
-constexpr double kVelocityUnitsPerMS = 0.00012649635463367765;
+// Loaded files hold metres and metres per second (kEarthRadiiPerMetre,
+// kVelocityUnitsPerMS of core/constants.h convert them).
 
 // Layout 1: a (km) F18.3, e F13.10, i, Omega, w, M (degrees) F18.12 each.
 void appendKeplerian(std::string& line, const State6& classical) {

@@ -10,6 +10,7 @@
 
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
+#include "kesta/tle/tle_oem.h"
 #include "kesta/tle/tle_prediction.h"
 #include "kesta/tle/verification.h"
 
@@ -80,8 +81,7 @@ std::vector<double> timeGrid(double first, double last, double step) {
 
 }  // namespace
 
-int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                         const TleOemWriter& oemWriter) {
+int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     out << kTlePredictionUsage;
     return 0;
@@ -122,7 +122,6 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
         throw BadArgument("unknown option \"" + args[i] + "\"");
       }
     }
-    if (oem && !oemWriter) throw BadArgument("--oem is not available in this program");
     // An OEM here is in EME2000 (J2000); TEME states would need another
     // reference frame that few readers know, so FRAME 2 refuses --oem.
     if (oem && frame != 1) throw BadArgument("--oem writes EME2000 (J2000) states: use FRAME 1, not 2");
@@ -141,7 +140,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
         if (record.eph && record.ephValidColumns > 0) {
           char file[32];
           std::snprintf(file, sizeof file, "TLE_%05d.oem", static_cast<int>(record.satNum));
-          oemWriter(record, oemDir + file);
+          saveTleOem(record, oemDir + file);
         }
         record.eph.reset();
       }

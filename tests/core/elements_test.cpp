@@ -285,13 +285,13 @@ TEST(Vectors, DotAndCrossProducts) {
   EXPECT_EQ(dotProduct(a, b), -2 + 1 + 3 + 12);
   EXPECT_EQ(dotProduct(std::vector<double>{}, std::vector<double>{}), 0.0);
 
-  EXPECT_EQ(crossProduct({1, 0, 0}, {0, 1, 0}), (Vec3{0, 0, 1}));
-  EXPECT_EQ(crossProduct({0, 1, 0}, {0, 0, 1}), (Vec3{1, 0, 0}));
+  EXPECT_EQ(cross({1, 0, 0}, {0, 1, 0}), (Vec3{0, 0, 1}));
+  EXPECT_EQ(cross({0, 1, 0}, {0, 0, 1}), (Vec3{1, 0, 0}));
   const Vec3 u{0.3, -1.2, 2.5}, v{4.0, 0.7, -0.9};
-  const Vec3 w = crossProduct(u, v);
+  const Vec3 w = cross(u, v);
   EXPECT_NEAR(w[0] * u[0] + w[1] * u[1] + w[2] * u[2], 0.0, 1e-14);
   EXPECT_NEAR(w[0] * v[0] + w[1] * v[1] + w[2] * v[2], 0.0, 1e-14);
-  EXPECT_EQ(crossProduct(v, u), (Vec3{-w[0], -w[1], -w[2]}));
+  EXPECT_EQ(cross(v, u), (Vec3{-w[0], -w[1], -w[2]}));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(RswComponents, UnitVectorsFormARightHandedOrthonormalTriad) {
     EXPECT_NEAR(dot3(normal, normal), 1.0, 1e-15);
     EXPECT_NEAR(dot3(radial, transverse), 0.0, 1e-15);
     EXPECT_NEAR(dot3(radial, normal), 0.0, 1e-15);
-    const Vec3 rxt = crossProduct(radial, transverse);
+    const Vec3 rxt = cross(radial, transverse);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(rxt[k], normal[k], 1e-15);
   }
 }
@@ -205,7 +205,7 @@ TEST(ElementRates, RadialAndNormalKicksTouchOnlyTheirElements) {
   const State6 rv = classicalToCartesian(classical);
   const Vec3 r{rv[0], rv[1], rv[2]};
   const double rNorm = std::sqrt(dot3(r, r));
-  const Vec3 h = crossProduct(r, {rv[3], rv[4], rv[5]});
+  const Vec3 h = cross(r, {rv[3], rv[4], rv[5]});
   const double hNorm = std::sqrt(dot3(h, h));
   const double k = 1e-6;
   // Radial only: i and Omega constant.

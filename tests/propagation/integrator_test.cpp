@@ -26,7 +26,7 @@ double energy(const State6& x) {
 }
 
 Vec3 angularMomentum(const State6& x) {
-  return crossProduct({x[0], x[1], x[2]}, {x[3], x[4], x[5]});
+  return cross({x[0], x[1], x[2]}, {x[3], x[4], x[5]});
 }
 
 // Integrates an orbit of kind `kind` over `intervals` output intervals of

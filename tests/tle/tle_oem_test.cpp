@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kesta/app/tle_oem.h"
+#include "kesta/tle/tle_oem.h"
 #include "kesta/tle/tle_program.h"
 
 namespace kesta {
@@ -28,7 +28,7 @@ ProgramRun runIn(const std::filesystem::path& dir, const std::vector<std::string
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::ostringstream out, err;
-  const int status = tle::tlePredictionProgram(args, out, err, saveTleOem);
+  const int status = tle::tlePredictionProgram(args, out, err);
   std::filesystem::current_path(old);
   return {status, out.str(), err.str()};
 }
@@ -90,14 +90,11 @@ TEST(TleOem, OemReadsBackToTheEphemerisFileStates) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(TleOem, RefusedForTemeAndWithoutAWriter) {
+TEST(TleOem, RefusedForTeme) {
   const std::string tle = KESTA_TEST_FIXTURES "/tle/catalogue.tle";
   const ProgramRun teme = runIn(std::filesystem::current_path(), {tle, "0", "1", "0.25", "2", "--oem"});
   EXPECT_EQ(teme.status, 2);
   EXPECT_NE(teme.err.find("--oem writes EME2000 (J2000) states: use FRAME 1, not 2"), std::string::npos) << teme.err;
-  std::ostringstream out, err;
-  EXPECT_EQ(tle::tlePredictionProgram({tle, "0", "1", "0.25", "1", "--oem"}, out, err), 2);
-  EXPECT_NE(err.str().find("--oem is not available"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-#include "kesta/app/tle_oem.h"
+#include "kesta/tle/tle_oem.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
 #include "kesta/core/constants.h"
-#include "kesta/core/stop.h"
 
-namespace kesta {
+namespace kesta::tle {
 
 namespace {
 
@@ -19,12 +17,12 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-std::vector<OemState> tleOemStates(const tle::TYPE_TLE& record) {
+std::vector<OemState> tleOemStates(const TYPE_TLE& record) {
   if (record.ephKind != 1) throw std::invalid_argument("an OEM needs a J2000 ephemeris (ephKind 1)");
   std::vector<OemState> states;
   if (!record.eph) return states;
   states.reserve(record.eph->size());
-  for (const tle::TleEphColumn& column : *record.eph) {
+  for (const TleEphColumn& column : *record.eph) {
     if (std::isnan(column[1])) continue;  // a column the prediction could not fill
     OemState state;
     state.epoch.tType = kTimeUtc;
@@ -38,17 +36,13 @@ std::vector<OemState> tleOemStates(const tle::TYPE_TLE& record) {
   return states;
 }
 
-void saveTleOem(const tle::TYPE_TLE& record, const std::string& path) {
+void saveTleOem(const TYPE_TLE& record, const std::string& path) {
   OemHeader header;
   header.objectName = trimmed(record.name);
   if (header.objectName.empty()) header.objectName = "SATELLITE " + std::to_string(record.satNum);
   header.objectId = trimmed(record.designator);
   if (header.objectId.empty()) header.objectId = std::to_string(record.satNum);
-  const std::vector<OemState> states = tleOemStates(record);
-  std::ofstream out(path);
-  if (!out) throw DataFileError(path, "cannot be opened for writing");
-  writeOem(out, header, states);
-  if (!out) throw DataFileError(path, "could not be written");
+  saveOem(path, header, tleOemStates(record));
 }
 
-}  // namespace kesta
+}  // namespace kesta::tle
