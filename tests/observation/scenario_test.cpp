@@ -328,17 +328,14 @@ TEST(ScenarioRun, UniqueSafeFileNames) {
   std::ostringstream out;
   RunContext context(out);
   TYPE_SATELLITESCENARIO s(context);
-  s.createScenario(kScenarioFilePath);
-  s.addSatFromFile(kSatellitesFilePath);
-  s.addStationsFromFile(kStationsFilePath);
-  s.addAccessesFromFile(kAccessesFilePath);
+  readScenarioFiles(s, RunFolders{});
   const int all[] = {1};
   s.predictOrbits(all, true);
   ASSERT_TRUE(s.satellite(1).ephemeris.has_value());  // kept for the observations
   s.simulateObservations();
   s.saveObservations();
   const std::string text = out.str();
-  EXPECT_NE(text.find(" satellite ephemeris is saved into file : ./files/output/eph/"
+  EXPECT_NE(text.find(" satellite ephemeris is saved into file : files/output/eph/"
                       "sat_cartesian_______escape.txt\n"),
             std::string::npos)
       << text;
@@ -395,6 +392,16 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
   wrong.toType = kObjectStation;
   wrong.toIndex = 1;
   EXPECT_THROW(simulateAccess(wrong, s, false), std::out_of_range);
+  // A type code that is no type is refused before any epoch, whatever the
+  // observer, and the access keeps its data.
+  for (int toType : {kObjectNone, kObjectSatellite}) {
+    TYPE_ACCESS unknown = s.accesses[2];
+    unknown.obsType = 18;
+    unknown.toType = toType;
+    unknown.toIndex = toType == kObjectNone ? 0 : 2;
+    EXPECT_THROW(simulateAccess(unknown, s, false), UnknownObservationType) << toType;
+    EXPECT_EQ(unknown.obsData, s.accesses[2].obsData) << toType;
+  }
   std::size_t warnings = 0;
   for (std::size_t k = out.str().find("warning @simulateAccess"); k != std::string::npos;
        k = out.str().find("warning @simulateAccess", k + 1)) {
@@ -472,8 +479,8 @@ TEST(ScenarioRun, OemPerSatelliteReadsBack) {
 
   // The same satellite predicted again in the same context.
   TYPE_SATELLITESCENARIO s(context);
-  s.createScenario(kScenarioFilePath);
-  s.addSatFromFile(kSatellitesFilePath);
+  s.createScenario(RunFolders{}.inputFile(kScenarioFileName));
+  s.addSatFromFile(RunFolders{}.inputFile(kSatellitesFileName));
   const int first[] = {1};
   s.predictOrbits(first);
   const std::vector<OemState> expected = ephemerisStatesKm(s.satellite(1));
