@@ -69,7 +69,7 @@ TEST(ObservationTypes, EveryTypeOnceWithItsComponents) {
 }
 
 TEST(ObservationTypes, ACodeThatIsNoTypeIsRefused) {
-  for (int code : {0, -11, 10, 18, 102}) {
+  for (int code : {0, -11, 10, 99, 102}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(findObservationType(code), nullptr);
     EXPECT_EQ(valuesPerEpoch(code), 0);
@@ -86,7 +86,7 @@ TEST(ObservationTypes, ACodeThatIsNoTypeIsRefused) {
   const State6 sat{1.2, 0.1, 0.3, 0.01, 0.8, 0.1};
   const State6 other{1.1, -0.2, 0.25, -0.1, 0.85, 0.0};
   std::array<double, kMaxValuesPerEpoch> v{};
-  EXPECT_THROW(satelliteObservationValues(18, sat, other, v), UnknownObservationType);
+  EXPECT_THROW(satelliteObservationValues(99, sat, other, v), UnknownObservationType);
   TYPE_STATION station;
   EXPECT_THROW(stationObservationValues(10, sat, other, {}, station, false, 0.0, v),
                UnknownObservationType);

@@ -396,7 +396,7 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
   // observer, and the access keeps its data.
   for (int toType : {kObjectNone, kObjectSatellite}) {
     TYPE_ACCESS unknown = s.accesses[2];
-    unknown.obsType = 18;
+    unknown.obsType = 99;
     unknown.toType = toType;
     unknown.toIndex = toType == kObjectNone ? 0 : 2;
     EXPECT_THROW(simulateAccess(unknown, s, false), UnknownObservationType) << toType;

@@ -178,7 +178,7 @@ TEST(MeasurementModels, OneForEveryObservationType) {
 
 TEST(MeasurementModels, ACodeThatIsNoTypeIsRefusedNotAnsweredWithZeros) {
   const State6 target{1, 1, 1, 0, 0, 0};
-  for (int code : {0, 10, 18, 99}) {
+  for (int code : {0, 10, 99, 1017}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(findMeasurementModel(code), nullptr);
     EXPECT_THROW(computeObservation(code, target, {}), UnknownObservationType);
