@@ -88,6 +88,24 @@ std::string satelliteBlock(int number, const std::string& name, const std::strin
 
 const std::string kStation1 = "1\n1\nBeijing\n116.3 39.9 50.0\n";
 
+// The folders of a run: the defaults are the command line's paths, and a
+// folder without its '/' gets one.
+TEST(ScenarioFile, FolderNames) {
+  struct Case {
+    RunFolders folders;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {RunFolders{}, "files/input/object_satellites.txt", "files/output/obsData/"},
+      {RunFolders{"/tmp/a", "/tmp/b/"}, "/tmp/a/object_satellites.txt", "/tmp/b/obsData/"},
+      {RunFolders{"", ""}, "object_satellites.txt", "obsData/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.folders.inputFile(kSatellitesFileName), c.input);
+    EXPECT_EQ(c.folders.outputFile(kObservationFolder), c.output);
+  }
+}
+
 TEST(ScenarioFile, EpochsAndNormalisedStart) {
   ScenarioDirectory dir("scenario_file");
   dir.write("s.txt", "59731.25, 0.0   extra text\n60\n1440\n1\n" + std::string(250, 'x') + "\n");
