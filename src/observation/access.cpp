@@ -21,100 +21,42 @@ namespace kesta {
 namespace {
 
 // What one value of an observation is.
-enum class Quantity { angle, distance, velocity };
+using Quantity = ObservedQuantity;
 
-struct Column {
-  const char* title;
-  Quantity quantity;
-};
-
-struct TypeLayout {
-  const char* titleLine;
-  const char* descriptionLine;
-  int count;
-  Column columns[kMaxValuesPerEpoch];
-};
-
-constexpr TypeLayout kLayouts[7] = {
-    {"Optical telescope observation data in J2000.",
-     "Each line of data consists of time(UTC in MJD, day and sec), right ascension, and "
-     "declination.",
-     2,
-     {{"RA/deg", Quantity::angle}, {"DEC/deg", Quantity::angle}}},
-    {"Radar observation data.",
-     "Each line of data consists of time(UTC in MJD, day and sec), azimuth, elevation, distance, "
-     "and distance change rate.",
-     4,
-     {{"Azi/deg", Quantity::angle},
-      {"Ele/deg", Quantity::angle},
-      {"dis/m", Quantity::distance},
-      {"vel/(m/s)", Quantity::velocity}}},
-    {"Radar observation data.",
-     "Each line of data consists of time(UTC in MJD, day and sec), range.",
-     1,
-     {{"dis/m", Quantity::distance}}},
-    {"GNSS observation data.",
-     "Position and Velocity.",
-     6,
-     {{"X/m", Quantity::distance},
-      {"Y/m", Quantity::distance},
-      {"Z/m", Quantity::distance},
-      {"XDot/(m/s)", Quantity::velocity},
-      {"YDot/(m/s)", Quantity::velocity},
-      {"ZDot/(m/s)", Quantity::velocity}}},
-    {"GNSS observation data.",
-     "Position.",
-     3,
-     {{"X/m", Quantity::distance}, {"Y/m", Quantity::distance}, {"Z/m", Quantity::distance}}},
-    {"Optical telescope observation data in J2000.",
-     "Each line of data consists of time(UTC in MJD, day and sec), Azimuth and Elevation.",
-     2,
-     {{"Azi/deg", Quantity::angle}, {"Ele/deg", Quantity::angle}}},
-    {"Range/Range rate observation data.",
-     "Each line of data consists of time(UTC in MJD, day and sec), distance, and distance change "
-     "rate.",
-     2,
-     {{"dis/m", Quantity::distance}, {"vel/(m/s)", Quantity::velocity}}},
-};
-
-const TypeLayout* layoutOf(int obsType) noexcept {
-  if (obsType < kObsRaDec || obsType > kObsRangeRangeRate) return nullptr;
-  return &kLayouts[obsType - kObsRaDec];
-}
-
-// Field width, decimals and file scale of a quantity: angles F10.5 in
+// Field width and decimals of a quantity in the file: angles F10.5 in
 // degrees, distances F18.3 in metres, velocities F18.6 in m/s.
 int fieldWidth(Quantity q) noexcept { return q == Quantity::angle ? 10 : 18; }
 int fieldDecimals(Quantity q) noexcept {
   return q == Quantity::angle ? 5 : (q == Quantity::distance ? 3 : 6);
 }
-double fileScale(Quantity q) noexcept {
-  return q == Quantity::angle ? kDegreesPerRadian
-                              : (q == Quantity::distance ? kMetresPerEarthRadius
-                                                         : kMSPerVelocityUnit);
-}
 
 constexpr const char* kGap = "  ";
 
-void appendColumnTitles(std::string& line, const TypeLayout& layout) {
+// The columns of a type that the file holds.
+std::span<const ObservationComponent> columnsOf(const ObservationTypeDescriptor& type) noexcept {
+  return std::span<const ObservationComponent>(type.components)
+      .first(static_cast<std::size_t>(type.componentCount));
+}
+
+void appendColumnTitles(std::string& line, const ObservationTypeDescriptor& type) {
   line += kGap;
   line += fortran::writeA("day", 5);
   line += kGap;
   line += fortran::writeA("sec", 10);
-  for (int k = 0; k < layout.count; ++k) {
+  for (const ObservationComponent& column : columnsOf(type)) {
     line += kGap;
-    line += fortran::writeA(layout.columns[k].title, fieldWidth(layout.columns[k].quantity));
+    line += fortran::writeA(column.title, fieldWidth(column.quantity));
   }
 }
 
-void appendDashes(std::string& line, const TypeLayout& layout) {
+void appendDashes(std::string& line, const ObservationTypeDescriptor& type) {
   line += kGap;
   line.append(5, '-');
   line += kGap;
   line.append(10, '-');
-  for (int k = 0; k < layout.count; ++k) {
+  for (const ObservationComponent& column : columnsOf(type)) {
     line += kGap;
-    line.append(static_cast<std::size_t>(fieldWidth(layout.columns[k].quantity)), '-');
+    line.append(static_cast<std::size_t>(fieldWidth(column.quantity)), '-');
   }
 }
 
@@ -188,8 +130,8 @@ bool usableNpe(const TYPE_ACCESS& access) { return access.Npe >= 0 && access.Npe
 }  // namespace
 
 int valuesPerEpoch(int obsType) noexcept {
-  const TypeLayout* layout = layoutOf(obsType);
-  return layout ? layout->count : 0;
+  const ObservationTypeDescriptor* type = findObservationType(obsType);
+  return type != nullptr ? type->componentCount : 0;
 }
 
 // ---- geometry ----
@@ -239,60 +181,14 @@ bool lineOfSightClear(const Vec3& a, const Vec3& b) noexcept {
 
 namespace {
 
-// The values of one observation kind, from the observed satellite's state,
-// the direction from the observer to it, the range and the range rate.
-// `azEl` is null where there is no local horizon (an observing satellite):
-// azimuth and elevation then stay 0.
-void fillObservationValues(int obsType, const State6& sat, const Vec3& toSatellite, double range, double rate,
-                           const AzimuthElevation* azEl, std::span<double, kMaxValuesPerEpoch> values) noexcept {
-  switch (obsType) {
-    case kObsRaDec: {
-      const RightAscensionDeclination rd = directionRaDec(toSatellite);
-      values[0] = rd.rightAscensionRad;
-      values[1] = rd.declinationRad;
-      break;
-    }
-    case kObsAzElRangeRate:
-      if (azEl != nullptr) {
-        values[0] = azEl->azimuthRad;
-        values[1] = azEl->elevationRad;
-      }
-      values[2] = range;
-      values[3] = rate;
-      break;
-    case kObsRange:
-      values[0] = range;
-      break;
-    case kObsPositionVelocity:
-      std::copy(sat.begin(), sat.end(), values.begin());
-      break;
-    case kObsPosition:
-      std::copy(sat.begin(), sat.begin() + 3, values.begin());
-      break;
-    case kObsAzEl:
-      if (azEl != nullptr) {
-        values[0] = azEl->azimuthRad;
-        values[1] = azEl->elevationRad;
-      }
-      break;
-    case kObsRangeRangeRate:
-      values[0] = range;
-      values[1] = rate;
-      break;
-    default:
-      break;
-  }
-}
+using Values = std::span<double, kMaxValuesPerEpoch>;
 
-}  // namespace
-
-bool stationObservationValues(int obsType, const State6& sat, const State6& station,
-                              const Vec3& satFixed, const TYPE_STATION& observer, bool applyMask,
-                              double minElevationRad,
-                              std::span<double, kMaxValuesPerEpoch> values) noexcept {
+bool stationValues(const ObservationTypeDescriptor& type, const State6& sat, const State6& station,
+                   const Vec3& satFixed, const TYPE_STATION& observer, bool applyMask,
+                   double minElevationRad, Values values) noexcept {
   std::fill(values.begin(), values.end(), 0.0);
   AzimuthElevation azEl{0.0, 0.0};
-  if (applyMask || obsType == kObsAzElRangeRate || obsType == kObsAzEl) {
+  if (applyMask || type.needsHorizon) {
     const Vec3 d{satFixed[0] - observer.fixedPosition[0], satFixed[1] - observer.fixedPosition[1],
                  satFixed[2] - observer.fixedPosition[2]};
     azEl = topocentricAzEl(d, observer.longitude * kRadiansPerDegree,
@@ -301,15 +197,15 @@ bool stationObservationValues(int obsType, const State6& sat, const State6& stat
   }
   double range = 0.0, rate = 0.0;
   rangeAndRate(sat, station, range, rate);
-  fillObservationValues(obsType, sat, {sat[0] - station[0], sat[1] - station[1], sat[2] - station[2]}, range, rate,
-                        &azEl, values);
+  type.values({sat, {sat[0] - station[0], sat[1] - station[1], sat[2] - station[2]}, range, rate, &azEl},
+              values);
   return true;
 }
 
-bool satelliteObservationValues(int obsType, const State6& sat, const State6& observer,
-                                std::span<double, kMaxValuesPerEpoch> values) noexcept {
+bool satelliteValues(const ObservationTypeDescriptor& type, const State6& sat, const State6& observer,
+                     Values values) noexcept {
   std::fill(values.begin(), values.end(), 0.0);
-  if (obsType == kObsAzEl) return false;
+  if (!type.betweenSatellites) return false;
   const Vec3 rS = positionOf(sat);
   const Vec3 rO = positionOf(observer);
   double range = 0.0, rate = 0.0;
@@ -317,8 +213,77 @@ bool satelliteObservationValues(int obsType, const State6& sat, const State6& ob
   // The same satellite at both ends, or two in one place: no line of sight.
   if (!(range > 0.0)) return false;
   if (!lineOfSightClear(rS, rO)) return false;
-  fillObservationValues(obsType, sat, {rS[0] - rO[0], rS[1] - rO[1], rS[2] - rO[2]}, range, rate, nullptr, values);
+  type.values({sat, {rS[0] - rO[0], rS[1] - rO[1], rS[2] - rO[2]}, range, rate, nullptr}, values);
   return true;
+}
+
+// The other end of an access: a station, another satellite, or none (the
+// satellite's own state).
+struct Observer {
+  const TYPE_STATION* station = nullptr;
+  TYPE_SATELLITE* satellite = nullptr;
+};
+
+// The computation of an access over the scenario's epochs, for every kind
+// of observer: replaces the access's data by the epochs that yield an
+// observation. An epoch past the end of an ephemeris yields nothing, with
+// one warning per access.
+void observeOverEpochs(TYPE_SATELLITESCENARIO& scenario, const ObservationTypeDescriptor& type,
+                       TYPE_SATELLITE& sat, const Observer& observer, TYPE_ACCESS& access,
+                       bool applyMask) {
+  std::ostream& out = *scenario.out;
+  const auto& epochs = scenario.epochs.epochs;
+  resetData(access, epochs.size());
+  if (!usableNpe(access)) return;
+  const bool needFixed = observer.station != nullptr && (applyMask || type.needsHorizon);
+  const double minElevationRad = access.minElevation * kRadiansPerDegree;
+  bool warned = false;
+  std::array<double, kMaxValuesPerEpoch> values{};
+  for (const TYPE_T& t : epochs) {
+    const bool satCovers = ephemerisCovers(sat, t);
+    if (!satCovers || (observer.satellite != nullptr && !ephemerisCovers(*observer.satellite, t))) {
+      if (!warned) warnEphemerisEnd(out, satCovers ? *observer.satellite : sat, access, t);
+      warned = true;
+      continue;
+    }
+    const State6 s = sat.getPVCartesian(t, out);
+    if (observer.station != nullptr) {
+      const State6 g = observer.station->station_getPV(t, out);
+      Vec3 satFixed{};
+      if (needFixed) {
+        const Mat3 m = scenario.context->inertialToFixed(t.mjd);
+        for (int k = 0; k < 3; ++k) satFixed[k] = m[k][0] * s[0] + m[k][1] * s[1] + m[k][2] * s[2];
+      }
+      if (!stationValues(type, s, g, satFixed, *observer.station, applyMask, minElevationRad, values)) {
+        continue;
+      }
+    } else if (observer.satellite != nullptr) {
+      const State6 o = observer.satellite->getPVCartesian(t, out);
+      if (!satelliteValues(type, s, o, values)) continue;
+    } else {
+      values.fill(0.0);
+      if (type.ownState) {
+        type.values({s, {0.0, 0.0, 0.0}, 0.0, 0.0, nullptr}, values);
+      } else {
+        printInvalidType(out, "calObsData1", access.obsType);
+      }
+    }
+    appendEpoch(access, t, values);
+  }
+}
+
+}  // namespace
+
+bool stationObservationValues(int obsType, const State6& sat, const State6& station,
+                              const Vec3& satFixed, const TYPE_STATION& observer, bool applyMask,
+                              double minElevationRad, std::span<double, kMaxValuesPerEpoch> values) {
+  return stationValues(observationType(obsType), sat, station, satFixed, observer, applyMask,
+                       minElevationRad, values);
+}
+
+bool satelliteObservationValues(int obsType, const State6& sat, const State6& observer,
+                                std::span<double, kMaxValuesPerEpoch> values) {
+  return satelliteValues(observationType(obsType), sat, observer, values);
 }
 
 // ---- the computations over the scenario's epochs ----
@@ -336,97 +301,30 @@ void simulateAccess(TYPE_ACCESS& access, TYPE_SATELLITESCENARIO& scenario, bool 
 
 void calObsData1(TYPE_SATELLITESCENARIO& scenario, int satPosition, int stationPosition,
                  TYPE_ACCESS& access, bool noMask) {
-  std::ostream& out = *scenario.out;
+  const ObservationTypeDescriptor& type = observationType(access.obsType);
   TYPE_SATELLITE& sat = scenario.satellite(satPosition);
   const TYPE_STATION& station = scenario.station(stationPosition);
-  const auto& epochs = scenario.epochs.epochs;
-  resetData(access, epochs.size());
-  if (!usableNpe(access)) return;
-  const bool valid = valuesPerEpoch(access.obsType) > 0;
-  const bool applyMask = !noMask;
-  const bool needFixed =
-      applyMask || access.obsType == kObsAzElRangeRate || access.obsType == kObsAzEl;
-  const double minElevationRad = access.minElevation * kRadiansPerDegree;
-  bool warned = false;
-  std::array<double, kMaxValuesPerEpoch> values{};
-  for (const TYPE_T& t : epochs) {
-    if (!ephemerisCovers(sat, t)) {
-      if (!warned) warnEphemerisEnd(out, sat, access, t);
-      warned = true;
-      continue;
-    }
-    const State6 s = sat.getPVCartesian(t, out);
-    const State6 g = station.station_getPV(t, out);
-    Vec3 satFixed{};
-    if (needFixed) {
-      const Mat3 m = scenario.context->inertialToFixed(t.mjd);
-      for (int k = 0; k < 3; ++k) satFixed[k] = m[k][0] * s[0] + m[k][1] * s[1] + m[k][2] * s[2];
-    }
-    if (!stationObservationValues(access.obsType, s, g, satFixed, station, applyMask,
-                                  minElevationRad, values)) {
-      continue;
-    }
-    if (!valid) printInvalidType(out, "calObsData1", access.obsType);
-    appendEpoch(access, t, values);
-  }
+  observeOverEpochs(scenario, type, sat, {&station, nullptr}, access, !noMask);
 }
 
 void calObsData2(TYPE_SATELLITESCENARIO& scenario, int satPosition, int observerPosition,
                  TYPE_ACCESS& access) {
-  std::ostream& out = *scenario.out;
-  const auto& epochs = scenario.epochs.epochs;
+  const ObservationTypeDescriptor& type = observationType(access.obsType);
   resetData(access, 0);
-  if (access.obsType == kObsAzEl) {
-    out << " warning @calObsData2\n the Ah-type data is invalid in sat-sat access!\n";
+  if (!type.betweenSatellites) {
+    *scenario.out << " warning @calObsData2\n the Ah-type data is invalid in sat-sat access!\n";
     return;
   }
   if (!usableNpe(access)) return;
-  resetData(access, epochs.size());
   TYPE_SATELLITE& sat = scenario.satellite(satPosition);
   TYPE_SATELLITE& observer = scenario.satellite(observerPosition);
-  const bool valid = valuesPerEpoch(access.obsType) > 0;
-  bool warned = false;
-  std::array<double, kMaxValuesPerEpoch> values{};
-  for (const TYPE_T& t : epochs) {
-    const bool satCovers = ephemerisCovers(sat, t);
-    if (!satCovers || !ephemerisCovers(observer, t)) {
-      if (!warned) warnEphemerisEnd(out, satCovers ? observer : sat, access, t);
-      warned = true;
-      continue;
-    }
-    const State6 s = sat.getPVCartesian(t, out);
-    const State6 o = observer.getPVCartesian(t, out);
-    if (!satelliteObservationValues(access.obsType, s, o, values)) continue;
-    if (!valid) printInvalidType(out, "calObsData2", access.obsType);
-    appendEpoch(access, t, values);
-  }
+  observeOverEpochs(scenario, type, sat, {nullptr, &observer}, access, false);
 }
 
 void calObsDataSelf(TYPE_SATELLITESCENARIO& scenario, int satPosition, TYPE_ACCESS& access) {
-  std::ostream& out = *scenario.out;
+  const ObservationTypeDescriptor& type = observationType(access.obsType);
   TYPE_SATELLITE& sat = scenario.satellite(satPosition);
-  const auto& epochs = scenario.epochs.epochs;
-  resetData(access, epochs.size());
-  if (!usableNpe(access)) return;
-  bool warned = false;
-  std::array<double, kMaxValuesPerEpoch> values{};
-  for (const TYPE_T& t : epochs) {
-    if (!ephemerisCovers(sat, t)) {
-      if (!warned) warnEphemerisEnd(out, sat, access, t);
-      warned = true;
-      continue;
-    }
-    const State6 s = sat.getPVCartesian(t, out);
-    values.fill(0.0);
-    if (access.obsType == kObsPositionVelocity) {
-      std::copy(s.begin(), s.end(), values.begin());
-    } else if (access.obsType == kObsPosition) {
-      std::copy(s.begin(), s.begin() + 3, values.begin());
-    } else {
-      printInvalidType(out, "calObsData1", access.obsType);
-    }
-    appendEpoch(access, t, values);
-  }
+  observeOverEpochs(scenario, type, sat, {}, access, false);
 }
 
 // ---- the access record ----
@@ -441,18 +339,18 @@ void TYPE_ACCESS::getNpe(std::ostream& out) {
 }
 
 void TYPE_ACCESS::appendDataLine(std::string& line, std::size_t j) const {
-  const TypeLayout* layout = layoutOf(obsType);
-  assert(layout != nullptr);
+  const ObservationTypeDescriptor* type = findObservationType(obsType);
+  assert(type != nullptr);
   const TYPE_T& t = obsEpochs[j];
   line += kGap;
   fortran::appendI(line, roundedDay(t.day), 5);
   line += kGap;
   fortran::appendF(line, t.sec, 10, 3);
-  for (int k = 0; k < layout->count; ++k) {
-    const Quantity q = layout->columns[k].quantity;
+  std::size_t k = 0;
+  for (const ObservationComponent& column : columnsOf(*type)) {
+    const Quantity q = column.quantity;
     line += kGap;
-    fortran::appendF(line, value(j, static_cast<std::size_t>(k)) * fileScale(q), fieldWidth(q),
-                     fieldDecimals(q));
+    fortran::appendF(line, canonicalToFileUnits(q, value(j, k++)), fieldWidth(q), fieldDecimals(q));
   }
 }
 
@@ -461,20 +359,20 @@ bool TYPE_ACCESS::saveData(std::string_view fileName, std::ostream& out) const {
   std::ofstream file(path, std::ios::out | std::ios::trunc);
   if (!file) return false;
   file << "Simulated observation data by MIRO.\n";
-  const TypeLayout* layout = layoutOf(obsType);
-  if (layout == nullptr) {
+  const ObservationTypeDescriptor* type = findObservationType(obsType);
+  if (type == nullptr) {
     out << " warning @subroutine saveData.\n invalid obsType, obsType = " << obsType << '\n';
-  } else if (Npe < layout->count) {
+  } else if (Npe < type->componentCount) {
     // Data held with fewer values than the type writes: only the header.
     out << " warning @subroutine saveData.\n Npe = " << Npe << " is too small for obsType "
         << obsType << '\n';
   } else {
-    file << layout->titleLine << '\n' << layout->descriptionLine << '\n';
+    file << type->titleLine << '\n' << type->descriptionLine << '\n';
     std::string titles;
-    appendColumnTitles(titles, *layout);
+    appendColumnTitles(titles, *type);
     std::string dashes;
-    appendDashes(dashes, *layout);
-    const bool repeatHeader = obsType == kObsRange;
+    appendDashes(dashes, *type);
+    const bool repeatHeader = type->titlesBeforeEveryLine;
     const std::size_t n = std::min(obsEpochs.size(), static_cast<std::size_t>(std::max(nData, 0)));
     if (!repeatHeader) file << titles << '\n' << dashes << '\n';
     std::string line;
@@ -558,14 +456,15 @@ double toKmDeg(Quantity q) noexcept {
 }
 
 void scaleData(TYPE_ACCESS& access, double (*factor)(Quantity) noexcept) {
-  const TypeLayout* layout = layoutOf(access.obsType);
-  if (layout == nullptr || access.Npe < layout->count) return;
+  const ObservationTypeDescriptor* type = findObservationType(access.obsType);
+  if (type == nullptr || access.Npe < type->componentCount) return;
   const std::size_t npe = static_cast<std::size_t>(access.Npe);
   const std::size_t n = std::min(access.obsData.size() / npe,
                                  static_cast<std::size_t>(std::max(access.nData, 0)));
   for (std::size_t j = 0; j < n; ++j) {
-    for (int k = 0; k < layout->count; ++k) {
-      access.obsData[j * npe + static_cast<std::size_t>(k)] *= factor(layout->columns[k].quantity);
+    std::size_t k = 0;
+    for (const ObservationComponent& column : columnsOf(*type)) {
+      access.obsData[j * npe + k++] *= factor(column.quantity);
     }
   }
 }

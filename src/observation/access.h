@@ -8,7 +8,8 @@
 // (6378136.3 m) and canonical velocity units (7905.366149846075 m/s). The
 // observation file holds degrees, metres and metres per second.
 //
-// Observation types, values per epoch and their order:
+// Observation types, values per epoch and their order (each type is one
+// entry of the table in observation_types.h, which everything here reads):
 //   11 (2) right ascension, declination of the line of sight (J2000)
 //   12 (4) azimuth, elevation, range, range rate
 //   13 (1) range
@@ -16,7 +17,8 @@
 //   15 (3) x, y, z of the observed satellite
 //   16 (2) azimuth, elevation
 //   17 (2) range, range rate
-// Azimuth is measured from north through east in [0, 2 pi).
+// Azimuth is measured from north through east in [0, 2 pi). A code that is
+// no type is refused where values would be formed (UnknownObservationType).
 //
 // Console lines go to the stream the caller passes (standard output by
 // default). An access is a plain value owned by its scenario.
@@ -32,6 +34,7 @@
 
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
+#include "kesta/observation/observation_types.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -45,25 +48,14 @@ inline constexpr int kObjectNone = 0;
 inline constexpr int kObjectStation = 101;
 inline constexpr int kObjectSatellite = 102;
 
-// Observation types.
-enum ObservationType : int {
-  kObsRaDec = 11,
-  kObsAzElRangeRate = 12,
-  kObsRange = 13,
-  kObsPositionVelocity = 14,
-  kObsPosition = 15,
-  kObsAzEl = 16,
-  kObsRangeRangeRate = 17,
-};
-
 inline constexpr std::size_t kAccessNameWidth = 100;
-inline constexpr std::size_t kMaxValuesPerEpoch = 6;
 
 // Radius below which a satellite-to-satellite line of sight is blocked:
 // the Earth radius plus 80 km, in Earth radii.
 inline constexpr double kLineOfSightClearance = 1.0125428489196757;
 
-// Values per epoch of an observation type; 0 for a type other than 11-17.
+// Values per epoch of an observation type (its descriptor's component
+// count); 0 for a code that is no type.
 int valuesPerEpoch(int obsType) noexcept;
 
 // The access record. Operations are virtual, in this table order:
@@ -144,10 +136,6 @@ class TYPE_ACCESS {
 // longitude and latitude (radians). Arguments of the inverse functions are
 // clamped and a zenith or nadir offset has azimuth 0, so the results are
 // always numbers for a non-zero offset.
-struct AzimuthElevation {
-  double azimuthRad;
-  double elevationRad;
-};
 AzimuthElevation topocentricAzEl(const Vec3& offsetFixed, double longitudeRad,
                                  double latitudeRad) noexcept;
 
@@ -165,23 +153,27 @@ bool lineOfSightClear(const Vec3& a, const Vec3& b) noexcept;
 
 // Values of one satellite-seen-from-a-station epoch. sat and station are
 // inertial canonical states; satFixed the satellite's Earth-fixed position.
-// With applyMask the epoch is refused (false) below minElevationRad. For an
-// invalid type the values are zero and the result true.
+// With applyMask the epoch is refused (false) below minElevationRad. Values
+// beyond the type's count are zero. Throws UnknownObservationType for a code
+// that is no type.
 bool stationObservationValues(int obsType, const State6& sat, const State6& station,
                               const Vec3& satFixed, const TYPE_STATION& observer,
                               bool applyMask, double minElevationRad,
-                              std::span<double, kMaxValuesPerEpoch> values) noexcept;
+                              std::span<double, kMaxValuesPerEpoch> values);
 
 // Values of one satellite-seen-from-a-satellite epoch; false when the line
 // of sight is blocked, the two positions coincide or the type has no
-// satellite-to-satellite form (16).
+// satellite-to-satellite form (16). Throws UnknownObservationType for a
+// code that is no type.
 bool satelliteObservationValues(int obsType, const State6& sat, const State6& observer,
-                                std::span<double, kMaxValuesPerEpoch> values) noexcept;
+                                std::span<double, kMaxValuesPerEpoch> values);
 
 // Dispatches on (fromType, toType): (102, 101) calObsData1, (102, 102)
 // calObsData2, (102, 0) calObsDataSelf; anything else leaves the access.
 // noMask true skips the elevation mask (used by orbit determination).
-// Throws std::out_of_range for a position outside the scenario's arrays.
+// Throws std::out_of_range for a position outside the scenario's arrays and
+// UnknownObservationType for a type code that is no type (the access is
+// left as it was). The three share one computation over the epochs.
 void simulateAccess(TYPE_ACCESS& access, TYPE_SATELLITESCENARIO& scenario, bool noMask);
 
 // Satellite `satPosition` seen from station `stationPosition` (1-based) at
@@ -197,7 +189,9 @@ void calObsData1(TYPE_SATELLITESCENARIO& scenario, int satPosition, int stationP
 // and 17 give range and range rate (12 with zero azimuth and elevation).
 void calObsData2(TYPE_SATELLITESCENARIO& scenario, int satPosition, int observerPosition,
                  TYPE_ACCESS& access);
-// The satellite's own state (types 14 and 15) at every epoch.
+// The satellite's own state (types 14 and 15) at every epoch. A type that
+// needs an observer gives zero values, with the line "error @subroutine
+// calObsData1." and "invalid obsType, obsType = <type>" for each epoch.
 void calObsDataSelf(TYPE_SATELLITESCENARIO& scenario, int satPosition, TYPE_ACCESS& access);
 
 // Keeps a name read from an input file safe inside a file name: '/', '\\',

@@ -81,6 +81,15 @@ void growBy(std::vector<T>& items, int& count, int n, std::ostream& out, const c
   count = static_cast<int>(items.size());
 }
 
+// `directory` followed by `name`, with a '/' between them where the
+// directory has none.
+std::string inDirectory(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 // The first file name under `directory` for `stem` that is not in `used`:
 // stem.txt, stem_2.txt, stem_3.txt, ...
 std::string uniqueFileName(const std::string& directory, const std::string& stem,
@@ -100,6 +109,12 @@ const char* tableTypeWord(int type) noexcept {
 }
 
 }  // namespace
+
+// ---- folders ----
+
+std::string RunFolders::inputFile(std::string_view name) const { return inDirectory(inputDirectory, name); }
+
+std::string RunFolders::outputFile(std::string_view name) const { return inDirectory(outputDirectory, name); }
 
 // ---- helpers ----
 
@@ -431,9 +446,9 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
       sat.generateEphemeris(epochs.epochs, *context);
     }
     if (save) {
-      std::filesystem::create_directories(kScenarioEphemerisDirectory);
-      const std::string file = std::string(kScenarioEphemerisDirectory) + "sat_cartesian_" +
-                               safeFileNamePart(trimRight(sat.satName)) + ".txt";
+      const std::string directory = folders.outputFile(kScenarioEphemerisFolder);
+      std::filesystem::create_directories(directory);
+      const std::string file = directory + "sat_cartesian_" + safeFileNamePart(trimRight(sat.satName)) + ".txt";
       // The ephemeris is kept: the observations are computed from it.
       sat.saveEphemeris(2, file, false, console);
       console << " satellite ephemeris is saved into file : " << file << '\n';
@@ -460,12 +475,13 @@ void TYPE_SATELLITESCENARIO::simulateObservations() {
 
 void TYPE_SATELLITESCENARIO::saveObservations() {
   std::ostream& console = *out;
+  const std::string directory = folders.outputFile(kObservationFolder);
   std::error_code ignored;
-  std::filesystem::create_directories(kObservationDirectory, ignored);
+  std::filesystem::create_directories(directory, ignored);
   std::set<std::string> used;
   for (const TYPE_ACCESS& access : accesses) {
-    const std::string file = uniqueFileName(
-        kObservationDirectory, safeFileNamePart(trimRight(access.accessName)), used);
+    const std::string file =
+        uniqueFileName(directory, safeFileNamePart(trimRight(access.accessName)), used);
     if (access.saveData(file, console)) {
       console << " observation data is saved into " << file << '\n';
     } else {
@@ -528,23 +544,32 @@ void TYPE_SATELLITESCENARIO::clearScenario() {
 
 // ---- the run ----
 
-void runObservationSimulation(RunContext& context) { runObservationSimulation(context, false); }
+void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folders) {
+  scenario.createScenario(folders.inputFile(kScenarioFileName));
+  scenario.addSatFromFile(folders.inputFile(kSatellitesFileName));
+  scenario.addStationsFromFile(folders.inputFile(kStationsFileName));
+  scenario.addAccessesFromFile(folders.inputFile(kAccessesFileName));
+}
+
+void runObservationSimulation(RunContext& context) { runObservationSimulation(context, RunFolders{}, false); }
 
 void runObservationSimulation(RunContext& context, bool writeOem) {
+  runObservationSimulation(context, RunFolders{}, writeOem);
+}
+
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem) {
   context.console() << " simulating observational data...\n";
-  TYPE_SATELLITESCENARIO scenario(context);
-  scenario.createScenario(kScenarioFilePath);
-  scenario.addSatFromFile(kSatellitesFilePath);
-  scenario.addStationsFromFile(kStationsFilePath);
-  scenario.addAccessesFromFile(kAccessesFilePath);
+  TYPE_SATELLITESCENARIO scenario(context, folders);
+  readScenarioFiles(scenario, folders);
   std::vector<int> all(static_cast<std::size_t>(scenario.nSat));
   for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k) + 1;
   scenario.predictOrbits(all);
   if (writeOem) {
-    std::filesystem::create_directories(kScenarioOemDirectory);
+    const std::string directory = folders.outputFile(kScenarioOemFolder);
+    std::filesystem::create_directories(directory);
     std::set<std::string> used;
     for (const TYPE_SATELLITE& sat : scenario.satellites) {
-      const std::string file = uniqueFileName(kScenarioOemDirectory, safeFileNamePart(trimRight(sat.satName)), used);
+      const std::string file = uniqueFileName(directory, safeFileNamePart(trimRight(sat.satName)), used);
       const std::string oemFile = file.substr(0, file.size() - 4) + ".oem";  // ".txt" -> ".oem"
       try {
         saveEphemerisOem(sat, oemFile);

@@ -1,7 +1,7 @@
 #pragma once
 // The satellite scenario: a common series of epochs, satellites, ground
-// stations and accesses, filled from four text files under "files/input/",
-// propagated over the common epochs and observed.
+// stations and accesses, filled from four text files of an input folder
+// (default "files/input/"), propagated over the common epochs and observed.
 //
 // Input files are read in free format (numbers and words separated by
 // blanks, commas or line ends; a word holding blanks is quoted) and every
@@ -24,17 +24,20 @@
 // read, or a missing scenario file, throws DataFileError naming the file.
 // No input file is ever created.
 //
-// Every file the scenario writes stays under "files/output/": names read
-// from the input files pass through safeFileNamePart.
+// Every file the scenario writes stays under its output folder (default
+// "files/output/"): names read from the input files pass through
+// safeFileNamePart.
 //
 // Positions of satellites, stations and accesses are 1-based, as in the
-// files. Not thread-safe; one scenario per run.
+// files. A scenario is used by one thread; scenarios with their own run
+// contexts and folders may run on several threads at once.
 
 #include <iostream>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kesta/forces/run_context.h"
@@ -45,16 +48,29 @@
 
 namespace kesta {
 
-// Input files of the observation-simulation run, relative to the working
-// directory.
-inline constexpr const char* kScenarioFilePath = "files/input/object_satelliteScenario.txt";
-inline constexpr const char* kSatellitesFilePath = "files/input/object_satellites.txt";
-inline constexpr const char* kStationsFilePath = "files/input/object_stations.txt";
-inline constexpr const char* kAccessesFilePath = "files/input/object_accesses.txt";
-// Output directories.
-inline constexpr const char* kObservationDirectory = "files/output/obsData/";
-inline constexpr const char* kScenarioEphemerisDirectory = "./files/output/eph/";
-inline constexpr const char* kScenarioOemDirectory = "files/output/oem/";
+// The folders of a scenario or orbit-determination run: the input files
+// are read from inputDirectory, every output file is written under
+// outputDirectory. Relative names are relative to the working directory;
+// a name without a trailing '/' gets one. The defaults are the command
+// line's folders.
+struct RunFolders {
+  std::string inputDirectory = "files/input/";
+  std::string outputDirectory = "files/output/";
+
+  // inputDirectory or outputDirectory followed by `name`.
+  std::string inputFile(std::string_view name) const;
+  std::string outputFile(std::string_view name) const;
+};
+
+// Input files of the observation-simulation run, in the input folder.
+inline constexpr const char* kScenarioFileName = "object_satelliteScenario.txt";
+inline constexpr const char* kSatellitesFileName = "object_satellites.txt";
+inline constexpr const char* kStationsFileName = "object_stations.txt";
+inline constexpr const char* kAccessesFileName = "object_accesses.txt";
+// Output folders, in the output folder.
+inline constexpr const char* kObservationFolder = "obsData/";
+inline constexpr const char* kScenarioEphemerisFolder = "eph/";
+inline constexpr const char* kScenarioOemFolder = "oem/";
 
 // Largest growth of one of the scenario's arrays in one call.
 inline constexpr int kMaxScenarioGrowth = 100000;
@@ -81,10 +97,15 @@ class TYPE_SATELLITESCENARIO {
   // one does not depend on the others.
   RunContext* context = &defaultRunContext();
   std::ostream* out = &context->console();
+  // Where the scenario writes its files (the output folder; the input files
+  // are named by the caller of the reading operations).
+  RunFolders folders;
 
   TYPE_SATELLITESCENARIO() = default;
   explicit TYPE_SATELLITESCENARIO(RunContext& runContext)
       : context(&runContext), out(&runContext.console()) {}
+  TYPE_SATELLITESCENARIO(RunContext& runContext, RunFolders runFolders)
+      : context(&runContext), out(&runContext.console()), folders(std::move(runFolders)) {}
   TYPE_SATELLITESCENARIO(const TYPE_SATELLITESCENARIO&) = default;
   TYPE_SATELLITESCENARIO& operator=(const TYPE_SATELLITESCENARIO&) = default;
   virtual ~TYPE_SATELLITESCENARIO() = default;
@@ -103,7 +124,7 @@ class TYPE_SATELLITESCENARIO {
   // positions) over epochs: the numerical propagator in the scenario's
   // context with a force model of the satellite's own, any other propagator
   // through the satellite's generateEphemeris. With `save`, each is also written as
-  // "./files/output/eph/sat_cartesian_<name>.txt" (position/velocity
+  // "<output folder>eph/sat_cartesian_<name>.txt" (position/velocity
   // layout) and kept for the observations. A position outside 1..nSat
   // prints a message and stops.
   virtual void predictOrbits(std::span<const int> positions, bool save = false);
@@ -137,8 +158,8 @@ class TYPE_SATELLITESCENARIO {
 
   // 12. Computes every access (simulateAccess with the elevation mask).
   virtual void simulateObservations();
-  // 13. Writes one observation file per access under files/output/obsData/
-  // ("<access name>.txt"; a name already written in this call gets "_2",
+  // 13. Writes one observation file per access under "<output
+  // folder>obsData/" ("<access name>.txt"; a name already written in this call gets "_2",
   // "_3", ... before ".txt") and prints "observation data is saved into
   // <file>" after each successful write.
   virtual void saveObservations();
@@ -154,14 +175,21 @@ class TYPE_SATELLITESCENARIO {
   std::string objectName(int type, int position) const;
 };
 
-// The observation-simulation run from the working directory: reads the four
-// input files under files/input/, predicts every satellite, simulates and
-// saves the observations, and clears the scenario, in `context` (console
-// lines go to its console).
+// Fills the scenario from the four input files of the input folder
+// (createScenario, addSatFromFile, addStationsFromFile, addAccessesFromFile).
+void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folders);
+
+// The observation-simulation run: reads the four input files of the input
+// folder, predicts every satellite, simulates and saves the observations
+// under "<output folder>obsData/", and clears the scenario, in `context`
+// (console lines go to its console). With `writeOem` every satellite's
+// ephemeris is also written as a CCSDS OEM (EME2000, UTC, km and km/s) to
+// "<output folder>oem/<satellite name>.oem" (a repeated name gets "_2", ...).
+// Runs with their own contexts and folders may go on at once on several
+// threads.
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem = false);
+// The same in the command line's folders (files/input/, files/output/).
 void runObservationSimulation(RunContext& context = defaultRunContext());
-// The same run; with `writeOem` every satellite's ephemeris is also written
-// as a CCSDS OEM (EME2000, UTC, km and km/s) to
-// "files/output/oem/<satellite name>.oem" (a repeated name gets "_2", ...).
 void runObservationSimulation(RunContext& context, bool writeOem);
 
 }  // namespace kesta

@@ -233,8 +233,9 @@ void cal_B_Y(TYPE_ODSCENARIO& ods, const TYPE_ACCESS& access, int observedIndex,
     sS = ss.satellite(access.toIndex).getPVCartesian(t, *ods.out);
   }
   const MeasurementRows H = calDYDR(access.obsType, sT, sS);
-  // Types 14 and 15 do not depend on the observer's state.
-  const bool relative = access.obsType != 14 && access.obsType != 15;
+  // A type of the target's own state (14, 15) does not depend on the
+  // observer's state.
+  const bool relative = !observationType(access.obsType).ownState;
   for (const TYPE_VARGROUP& g : ods.groups) {
     if (g.satNo == access.fromIndex) addGroupColumns(ods, g, t, H, K, 1.0, B);
     if (relative && access.toType == kObjectSatellite && g.satNo == access.toIndex) {

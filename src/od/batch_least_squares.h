@@ -110,7 +110,7 @@ void cal_B_Y(TYPE_ODSCENARIO& ods, const TYPE_ACCESS& access, int observedIndex,
 
 // The batch estimator; see the top of this header. Prints the iteration
 // lines, then the estimated orbits, force parameters and final RMS, and
-// writes the same to kOdResultFilePath. Prints a message and throws
+// writes the same to ods.resultFile. Prints a message and throws
 // ProgramStop(0) when nSat <= 0, when no observation is accepted, when the
 // normal matrix holds non-numbers or is singular (parameters the data do
 // not determine), and when a correction gives a <= 0 or e >= 1.

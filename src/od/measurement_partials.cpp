@@ -16,7 +16,7 @@ struct LineOfSight {
   double rhoDot;
 };
 
-LineOfSight lineOfSight(const State6& sT, const State6& sS) {
+LineOfSight lineOfSight(const State6& sT, const State6& sS) noexcept {
   LineOfSight l{};
   for (int c = 0; c < 3; ++c) {
     l.dr[c] = sT[c] - sS[c];
@@ -29,132 +29,174 @@ LineOfSight lineOfSight(const State6& sT, const State6& sS) {
 }
 
 // An angle difference wrapped into (-pi, pi].
-double wrapAngle(double d) {
+double wrapAngle(double d) noexcept {
   d = std::remainder(d, kTwoPi);
   if (d <= -kPi) d += kTwoPi;
   return d;
 }
 
+// Rows of the range and the range rate along the line of sight; zero at
+// rho = 0.
+void rangeRow(const LineOfSight& l, std::array<double, 6>& row) noexcept {
+  if (l.rho <= 0.0) return;
+  for (int c = 0; c < 3; ++c) row[c] = l.dr[c] / l.rho;
+}
+
+void rateRow(const LineOfSight& l, std::array<double, 6>& row) noexcept {
+  if (l.rho <= 0.0) return;
+  for (int c = 0; c < 3; ++c) {
+    const double u = l.dr[c] / l.rho;
+    row[c] = (l.dv[c] - l.rhoDot * u) / l.rho;
+    row[c + 3] = u;
+  }
+}
+
+// ---- the models, one block per type ----
+
+MeasurementValues raDecComputed(const State6& sT, const State6& sS) noexcept {
+  const LineOfSight l = lineOfSight(sT, sS);
+  MeasurementValues y{};
+  double ra = l.rhoXY > 0.0 ? std::atan2(l.dr[1], l.dr[0]) : 0.0;
+  if (ra < 0.0) ra += kTwoPi;
+  y[0] = ra;
+  y[1] = l.rho > 0.0 ? std::asin(std::fmax(-1.0, std::fmin(1.0, l.dr[2] / l.rho))) : 0.0;
+  return y;
+}
+
+MeasurementRows raDecPartials(const State6& sT, const State6& sS) noexcept {
+  const LineOfSight l = lineOfSight(sT, sS);
+  MeasurementRows H{};
+  if (l.rhoXY > 0.0) {
+    const double d1 = l.rhoXY * l.rho;
+    H[0][0] = -l.dr[1] / d1;
+    H[0][1] = l.dr[0] / d1;
+    const double d2 = l.rhoXY * l.rho * l.rho;
+    H[1][0] = -l.dr[0] * l.dr[2] / d2;
+    H[1][1] = -l.dr[1] * l.dr[2] / d2;
+    H[1][2] = l.rhoXY * l.rhoXY / d2;
+  }
+  return H;
+}
+
+// The right-ascension residual measured as an arc on the sky, like its row.
+void raDecScaleResidual(MeasurementValues& r, const MeasurementValues& computed) noexcept {
+  r[0] *= std::cos(computed[1]);
+}
+
+// Range and range rate as components `first` and `first + 1`.
+template <int first>
+MeasurementValues rangeAndRateComputed(const State6& sT, const State6& sS) noexcept {
+  const LineOfSight l = lineOfSight(sT, sS);
+  MeasurementValues y{};
+  y[first] = l.rho;
+  y[first + 1] = l.rhoDot;
+  return y;
+}
+
+template <int first>
+MeasurementRows rangeAndRatePartials(const State6& sT, const State6& sS) noexcept {
+  const LineOfSight l = lineOfSight(sT, sS);
+  MeasurementRows H{};
+  rangeRow(l, H[first]);
+  rateRow(l, H[first + 1]);
+  return H;
+}
+
+MeasurementValues rangeComputed(const State6& sT, const State6& sS) noexcept {
+  MeasurementValues y{};
+  y[0] = lineOfSight(sT, sS).rho;
+  return y;
+}
+
+MeasurementRows rangePartials(const State6& sT, const State6& sS) noexcept {
+  MeasurementRows H{};
+  rangeRow(lineOfSight(sT, sS), H[0]);
+  return H;
+}
+
+// The first n components of the target's own state: the observer does not
+// enter.
+template <int n>
+MeasurementValues ownStateComputed(const State6& sT, const State6&) noexcept {
+  MeasurementValues y{};
+  for (int c = 0; c < n; ++c) y[c] = sT[c];
+  return y;
+}
+
+template <int n>
+MeasurementRows ownStatePartials(const State6&, const State6&) noexcept {
+  MeasurementRows H{};
+  for (int c = 0; c < n; ++c) H[c][c] = 1.0;
+  return H;
+}
+
+// Azimuth and elevation: no value and no derivative without the station's
+// local frame.
+MeasurementValues azElComputed(const State6&, const State6&) noexcept { return {}; }
+
+MeasurementRows azElPartials(const State6&, const State6&) noexcept { return {}; }
+
+constexpr MeasurementModel kModels[] = {
+    {kObsRaDec, raDecComputed, raDecPartials, raDecScaleResidual},
+    {kObsAzElRangeRate, rangeAndRateComputed<2>, rangeAndRatePartials<2>, nullptr},
+    {kObsRange, rangeComputed, rangePartials, nullptr},
+    {kObsPositionVelocity, ownStateComputed<6>, ownStatePartials<6>, nullptr},
+    {kObsPosition, ownStateComputed<3>, ownStatePartials<3>, nullptr},
+    {kObsAzEl, azElComputed, azElPartials, nullptr},
+    {kObsRangeRangeRate, rangeAndRateComputed<0>, rangeAndRatePartials<0>, nullptr},
+};
+
 }  // namespace
 
-int measurementComponents(int obsType) noexcept {
-  switch (obsType) {
-    case 11: return 2;
-    case 12: return 4;
-    case 13: return 1;
-    case 14: return 6;
-    case 15: return 3;
-    case 16: return 2;
-    case 17: return 2;
-    default: return 0;
+std::span<const MeasurementModel> measurementModels() noexcept { return kModels; }
+
+const MeasurementModel* findMeasurementModel(int obsType) noexcept {
+  for (const MeasurementModel& m : kModels) {
+    if (m.type == obsType) return &m;
   }
+  return nullptr;
+}
+
+const MeasurementModel& measurementModel(int obsType) {
+  const MeasurementModel* m = findMeasurementModel(obsType);
+  if (m == nullptr) throw UnknownObservationType(obsType);
+  return *m;
+}
+
+int measurementComponents(int obsType) noexcept {
+  const ObservationTypeDescriptor* type = findObservationType(obsType);
+  return type != nullptr ? type->componentCount : 0;
 }
 
 std::array<bool, kMaxMeasurementComponents> usedComponents(int obsType) noexcept {
   std::array<bool, kMaxMeasurementComponents> used{};
-  const int k = measurementComponents(obsType);
-  for (int j = 0; j < k; ++j) used[j] = true;
-  if (obsType == 12) used[0] = used[1] = false;
-  if (obsType == 16) used[0] = used[1] = false;
+  const ObservationTypeDescriptor* type = findObservationType(obsType);
+  if (type == nullptr) return used;
+  for (int j = 0; j < type->componentCount; ++j) used[j] = type->components[j].fitted;
   return used;
 }
 
-MeasurementValues computeObservation(int obsType, const State6& sT, const State6& sS) noexcept {
-  MeasurementValues y{};
-  const LineOfSight l = lineOfSight(sT, sS);
-  switch (obsType) {
-    case 11: {
-      double ra = l.rhoXY > 0.0 ? std::atan2(l.dr[1], l.dr[0]) : 0.0;
-      if (ra < 0.0) ra += kTwoPi;
-      y[0] = ra;
-      y[1] = l.rho > 0.0 ? std::asin(std::fmax(-1.0, std::fmin(1.0, l.dr[2] / l.rho))) : 0.0;
-      break;
-    }
-    case 12:
-      y[2] = l.rho;
-      y[3] = l.rhoDot;
-      break;
-    case 13:
-      y[0] = l.rho;
-      break;
-    case 14:
-      for (int c = 0; c < 6; ++c) y[c] = sT[c];
-      break;
-    case 15:
-      for (int c = 0; c < 3; ++c) y[c] = sT[c];
-      break;
-    case 17:
-      y[0] = l.rho;
-      y[1] = l.rhoDot;
-      break;
-    default:
-      break;
-  }
-  return y;
+MeasurementValues computeObservation(int obsType, const State6& sT, const State6& sS) {
+  return measurementModel(obsType).computed(sT, sS);
 }
 
 MeasurementValues observationResidual(int obsType, const MeasurementValues& observed,
-                                      const MeasurementValues& computed) noexcept {
+                                      const MeasurementValues& computed) {
+  const ObservationTypeDescriptor& type = observationType(obsType);
+  const MeasurementModel& model = measurementModel(obsType);
   MeasurementValues r{};
-  const auto used = usedComponents(obsType);
-  for (int j = 0; j < kMaxMeasurementComponents; ++j) {
-    if (used[j]) r[j] = observed[j] - computed[j];
+  for (int j = 0; j < type.componentCount; ++j) {
+    const ObservationComponent& component = type.components[j];
+    if (!component.fitted) continue;
+    r[j] = observed[j] - computed[j];
+    if (component.wrapsAngle) r[j] = wrapAngle(r[j]);
   }
-  if (obsType == 11) {
-    r[0] = wrapAngle(r[0]) * std::cos(computed[1]);
-    r[1] = wrapAngle(r[1]);
-  }
+  if (model.scaleResidual != nullptr) model.scaleResidual(r, computed);
   return r;
 }
 
-MeasurementRows calDYDR(int obsType, const State6& sT, const State6& sS) noexcept {
-  MeasurementRows H{};
-  const LineOfSight l = lineOfSight(sT, sS);
-  auto rangeRow = [&](std::array<double, 6>& row) {
-    if (l.rho <= 0.0) return;
-    for (int c = 0; c < 3; ++c) row[c] = l.dr[c] / l.rho;
-  };
-  auto rateRow = [&](std::array<double, 6>& row) {
-    if (l.rho <= 0.0) return;
-    for (int c = 0; c < 3; ++c) {
-      const double u = l.dr[c] / l.rho;
-      row[c] = (l.dv[c] - l.rhoDot * u) / l.rho;
-      row[c + 3] = u;
-    }
-  };
-  switch (obsType) {
-    case 11:
-      if (l.rhoXY > 0.0) {
-        const double d1 = l.rhoXY * l.rho;
-        H[0][0] = -l.dr[1] / d1;
-        H[0][1] = l.dr[0] / d1;
-        const double d2 = l.rhoXY * l.rho * l.rho;
-        H[1][0] = -l.dr[0] * l.dr[2] / d2;
-        H[1][1] = -l.dr[1] * l.dr[2] / d2;
-        H[1][2] = l.rhoXY * l.rhoXY / d2;
-      }
-      break;
-    case 12:
-      rangeRow(H[2]);
-      rateRow(H[3]);
-      break;
-    case 13:
-      rangeRow(H[0]);
-      break;
-    case 14:
-      for (int c = 0; c < 6; ++c) H[c][c] = 1.0;
-      break;
-    case 15:
-      for (int c = 0; c < 3; ++c) H[c][c] = 1.0;
-      break;
-    case 17:
-      rangeRow(H[0]);
-      rateRow(H[1]);
-      break;
-    default:
-      break;
-  }
-  return H;
+MeasurementRows calDYDR(int obsType, const State6& sT, const State6& sS) {
+  return measurementModel(obsType).partials(sT, sS);
 }
 
 }  // namespace kesta

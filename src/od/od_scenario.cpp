@@ -16,32 +16,9 @@ namespace kesta {
 
 namespace {
 
-enum class Quantity { angle, distance, velocity };
-
-Quantity componentQuantity(int obsType, int k) {
-  switch (obsType) {
-    case 11:
-    case 16:
-      return Quantity::angle;
-    case 12:
-      return k < 2 ? Quantity::angle : (k == 2 ? Quantity::distance : Quantity::velocity);
-    case 14:
-      return k < 3 ? Quantity::distance : Quantity::velocity;
-    case 17:
-      return k == 0 ? Quantity::distance : Quantity::velocity;
-    default:  // 13, 15
-      return Quantity::distance;
-  }
-}
-
-// File value -> canonical value.
-double fileToCanonical(Quantity q, double value) {
-  switch (q) {
-    case Quantity::angle: return value * kRadiansPerDegree;
-    case Quantity::distance: return value / kMetresPerEarthRadius;
-    case Quantity::velocity: return value / kMSPerVelocityUnit;
-  }
-  return value;
+// The quantity of component k of an observation type.
+ObservedQuantity componentQuantity(int obsType, int k) {
+  return observationType(obsType).components[static_cast<std::size_t>(k)].quantity;
 }
 
 // Ends the run after the console lines; `reason` names the routine and the fault.
@@ -73,7 +50,7 @@ void observationFileUnitsToCanonical(TYPE_ACCESS& access) {
   for (std::size_t j = 0; j < n; ++j) {
     for (int k = 0; k < K; ++k) {
       double& v = access.obsData[j * static_cast<std::size_t>(K) + static_cast<std::size_t>(k)];
-      v = fileToCanonical(componentQuantity(access.obsType, k), v);
+      v = fileUnitsToCanonical(componentQuantity(access.obsType, k), v);
     }
   }
 }
@@ -215,7 +192,7 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
         for (int k = 0; k < K; ++k) {
           if (!used[k]) continue;
           if (!(sigma[k] > 0.0) || !std::isfinite(sigma[k])) valid = false;
-          sigma[k] = fileToCanonical(componentQuantity(acc.obsType, k), sigma[k]);
+          sigma[k] = fileUnitsToCanonical(componentQuantity(acc.obsType, k), sigma[k]);
         }
         if (valid) {
           obsStd[a] = sigma;
@@ -380,15 +357,14 @@ void TYPE_ODSCENARIO::loadObsData() {
   }
 }
 
-void runOrbitDetermination(RunContext& context) {
-  std::ostream& out = context.console();
-  TYPE_SATELLITESCENARIO scenario(context);
-  scenario.createScenario(kScenarioFilePath);
-  scenario.addSatFromFile(kSatellitesFilePath);
-  scenario.addStationsFromFile(kStationsFilePath);
-  scenario.addAccessesFromFile(kAccessesFilePath);
-  TYPE_ODSCENARIO ods(scenario, out);
-  ods.initializeFromFileOD(kOdSettingsFilePath);
+void runOrbitDetermination(RunContext& context) { runOrbitDetermination(context, RunFolders{}); }
+
+void runOrbitDetermination(RunContext& context, const RunFolders& folders) {
+  TYPE_SATELLITESCENARIO scenario(context, folders);
+  readScenarioFiles(scenario, folders);
+  TYPE_ODSCENARIO ods(scenario, context.console());
+  ods.resultFile = folders.outputFile(kOdResultFileName);
+  ods.initializeFromFileOD(folders.inputFile(kOdSettingsFileName));
   ods.loadObsData();
   ods.orbitDetermination();
   scenario.clearScenario();

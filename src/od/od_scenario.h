@@ -31,8 +31,8 @@
 // accesses, files per access); positions are checked against the satellite
 // scenario.
 //
-// Console lines go to the stream given at construction. One object per run;
-// not thread-safe.
+// Console lines go to the stream given at construction. One object per run,
+// used by one thread.
 
 #include <iostream>
 #include <map>
@@ -49,9 +49,10 @@
 
 namespace kesta {
 
-// Files of the orbit-determination run, relative to the working directory.
-inline constexpr const char* kOdSettingsFilePath = "files/input/setting_orbitDetermination.txt";
-inline constexpr const char* kOdResultFilePath = "files/output/orbitDetermination_result.txt";
+// Files of the orbit-determination run: the settings in the input folder,
+// the result in the output folder (RunFolders, satellite_scenario.h).
+inline constexpr const char* kOdSettingsFileName = "setting_orbitDetermination.txt";
+inline constexpr const char* kOdResultFileName = "orbitDetermination_result.txt";
 
 // Most satellites, stations and accesses a settings file may list, and most
 // observation files per access.
@@ -107,7 +108,7 @@ class TYPE_ODSCENARIO {
 
   // Where the estimator writes its result (relative to the working
   // directory).
-  std::string resultFile = kOdResultFilePath;
+  std::string resultFile = RunFolders{}.outputFile(kOdResultFileName);
 
   // The satellite scenario the settings refer to (not owned).
   TYPE_SATELLITESCENARIO* ss = nullptr;
@@ -168,10 +169,15 @@ int observationHeaderLines(std::string_view fileName);
 // metres, metres per second) to canonical units.
 void observationFileUnitsToCanonical(TYPE_ACCESS& access);
 
-// The orbit-determination run from the working directory: the satellite
-// scenario from files/input/, the settings file, the observations, the
-// estimation and the release of the scenario, in `context` (console lines go
-// to its console).
+// The orbit-determination run: the satellite scenario from the input
+// folder's four scenario files, the settings file of the input folder, the
+// observation files the settings name (as written there: a relative name is
+// relative to the working directory), the estimation with its result in
+// the output folder, and the release of the scenario, in `context` (console
+// lines go to its console). Runs with their own contexts and folders may go
+// on at once on several threads.
+void runOrbitDetermination(RunContext& context, const RunFolders& folders);
+// The same in the command line's folders (files/input/, files/output/).
 void runOrbitDetermination(RunContext& context = defaultRunContext());
 
 }  // namespace kesta

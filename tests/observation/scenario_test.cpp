@@ -88,6 +88,24 @@ std::string satelliteBlock(int number, const std::string& name, const std::strin
 
 const std::string kStation1 = "1\n1\nBeijing\n116.3 39.9 50.0\n";
 
+// The folders of a run: the defaults are the command line's paths, and a
+// folder without its '/' gets one.
+TEST(ScenarioFile, FolderNames) {
+  struct Case {
+    RunFolders folders;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {RunFolders{}, "files/input/object_satellites.txt", "files/output/obsData/"},
+      {RunFolders{"/tmp/a", "/tmp/b/"}, "/tmp/a/object_satellites.txt", "/tmp/b/obsData/"},
+      {RunFolders{"", ""}, "object_satellites.txt", "obsData/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.folders.inputFile(kSatellitesFileName), c.input);
+    EXPECT_EQ(c.folders.outputFile(kObservationFolder), c.output);
+  }
+}
+
 TEST(ScenarioFile, EpochsAndNormalisedStart) {
   ScenarioDirectory dir("scenario_file");
   dir.write("s.txt", "59731.25, 0.0   extra text\n60\n1440\n1\n" + std::string(250, 'x') + "\n");
@@ -328,17 +346,14 @@ TEST(ScenarioRun, UniqueSafeFileNames) {
   std::ostringstream out;
   RunContext context(out);
   TYPE_SATELLITESCENARIO s(context);
-  s.createScenario(kScenarioFilePath);
-  s.addSatFromFile(kSatellitesFilePath);
-  s.addStationsFromFile(kStationsFilePath);
-  s.addAccessesFromFile(kAccessesFilePath);
+  readScenarioFiles(s, RunFolders{});
   const int all[] = {1};
   s.predictOrbits(all, true);
   ASSERT_TRUE(s.satellite(1).ephemeris.has_value());  // kept for the observations
   s.simulateObservations();
   s.saveObservations();
   const std::string text = out.str();
-  EXPECT_NE(text.find(" satellite ephemeris is saved into file : ./files/output/eph/"
+  EXPECT_NE(text.find(" satellite ephemeris is saved into file : files/output/eph/"
                       "sat_cartesian_______escape.txt\n"),
             std::string::npos)
       << text;
@@ -395,6 +410,16 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
   wrong.toType = kObjectStation;
   wrong.toIndex = 1;
   EXPECT_THROW(simulateAccess(wrong, s, false), std::out_of_range);
+  // A type code that is no type is refused before any epoch, whatever the
+  // observer, and the access keeps its data.
+  for (int toType : {kObjectNone, kObjectSatellite}) {
+    TYPE_ACCESS unknown = s.accesses[2];
+    unknown.obsType = 99;
+    unknown.toType = toType;
+    unknown.toIndex = toType == kObjectNone ? 0 : 2;
+    EXPECT_THROW(simulateAccess(unknown, s, false), UnknownObservationType) << toType;
+    EXPECT_EQ(unknown.obsData, s.accesses[2].obsData) << toType;
+  }
   std::size_t warnings = 0;
   for (std::size_t k = out.str().find("warning @simulateAccess"); k != std::string::npos;
        k = out.str().find("warning @simulateAccess", k + 1)) {
@@ -472,8 +497,8 @@ TEST(ScenarioRun, OemPerSatelliteReadsBack) {
 
   // The same satellite predicted again in the same context.
   TYPE_SATELLITESCENARIO s(context);
-  s.createScenario(kScenarioFilePath);
-  s.addSatFromFile(kSatellitesFilePath);
+  s.createScenario(RunFolders{}.inputFile(kScenarioFileName));
+  s.addSatFromFile(RunFolders{}.inputFile(kSatellitesFileName));
   const int first[] = {1};
   s.predictOrbits(first);
   const std::vector<OemState> expected = ephemerisStatesKm(s.satellite(1));

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "kesta/observation/access.h"
 
 namespace kesta {
 namespace {
@@ -100,7 +103,7 @@ TEST(CalDYDR, WorkedGeometries) {
 
 TEST(CalDYDR, DegenerateGeometryGivesZerosNotNaN) {
   const State6 s{0, 0, 1.2, 0.1, 0.0, 0.0};
-  for (int type : {11, 12, 13, 16, 17, 99}) {
+  for (int type : {11, 12, 13, 16, 17}) {
     for (const State6& tracker : {State6{}, s}) {
       const MeasurementRows H = calDYDR(type, s, tracker);
       for (const auto& row : H) {
@@ -153,6 +156,64 @@ TEST(ComputeObservation, ValuesOfEachType) {
   EXPECT_EQ(computeObservation(14, target, tracker)[5], 0.3);
   EXPECT_EQ(measurementComponents(12), 4);
   EXPECT_EQ(measurementComponents(18), 0);
+}
+
+// The measurement models are keyed by the codes of the observation-type
+// table: every type has its model, and no model stands without a type.
+TEST(MeasurementModels, OneForEveryObservationType) {
+  const auto types = observationTypes();
+  const auto models = measurementModels();
+  ASSERT_EQ(models.size(), types.size());
+  for (std::size_t t = 0; t < types.size(); ++t) {
+    SCOPED_TRACE("type " + std::to_string(types[t].type));
+    const MeasurementModel* model = findMeasurementModel(types[t].type);
+    ASSERT_NE(model, nullptr) << "no measurement model";
+    EXPECT_EQ(model, &models[t]);  // in the same code order
+    EXPECT_NE(model->computed, nullptr);
+    EXPECT_NE(model->partials, nullptr);
+    EXPECT_EQ(measurementComponents(types[t].type), types[t].componentCount);
+  }
+  for (const MeasurementModel& model : models) EXPECT_NE(findObservationType(model.type), nullptr);
+}
+
+TEST(MeasurementModels, ACodeThatIsNoTypeIsRefusedNotAnsweredWithZeros) {
+  const State6 target{1, 1, 1, 0, 0, 0};
+  for (int code : {0, 10, 99, 1017}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(findMeasurementModel(code), nullptr);
+    EXPECT_THROW(computeObservation(code, target, {}), UnknownObservationType);
+    EXPECT_THROW(calDYDR(code, target, {}), UnknownObservationType);
+    EXPECT_THROW(observationResidual(code, {}, {}), UnknownObservationType);
+    EXPECT_THROW(measurementModel(code), UnknownObservationType);
+    const auto used = usedComponents(code);
+    for (bool u : used) EXPECT_FALSE(u);
+  }
+}
+
+// The computed values of orbit determination are the values the simulation
+// writes, component by component, for every fitted component; the others
+// are zero on both sides or only simulated (azimuth, elevation). Two
+// satellites with a clear line of sight, at a right ascension away from 0
+// and 180 degrees (where the simulation's arc-cosine form is least exact).
+TEST(MeasurementModels, ComputedValuesAreTheSimulatedValues) {
+  const State6 target{3.0, 0.5, 1.0, 0.1, 0.4, -0.2};
+  const State6 tracker{2.0, 3.0, -1.0, -0.3, 0.2, 0.1};
+  for (const ObservationTypeDescriptor& type : observationTypes()) {
+    SCOPED_TRACE("type " + std::to_string(type.type));
+    std::array<double, kMaxValuesPerEpoch> simulated{};
+    const bool observed = satelliteObservationValues(type.type, target, tracker, simulated);
+    EXPECT_EQ(observed, type.betweenSatellites);
+    if (!observed) continue;
+    const MeasurementValues computed = computeObservation(type.type, target, tracker);
+    for (int k = 0; k < type.componentCount; ++k) {
+      if (type.components[static_cast<std::size_t>(k)].fitted) {
+        EXPECT_NEAR(computed[k], simulated[k], 1e-14 * (1.0 + std::fabs(simulated[k]))) << k;
+      } else {
+        EXPECT_EQ(computed[k], 0.0) << k;
+      }
+    }
+    for (int k = type.componentCount; k < kMaxMeasurementComponents; ++k) EXPECT_EQ(computed[k], 0.0);
+  }
 }
 
 }  // namespace
