@@ -24,7 +24,7 @@ class DragTerm final : public ForceTerm {
     areaToMassM2PerKg_ = parameters.dragAreaToMassM2PerKg;
     f107_ = parameters.f107;
     ap_ = parameters.ap;
-    return parameters.switchedOn(force_switch::kDrag);
+    return parameters.switchedOn(kSwitchDrag);
   }
 
   Vec3 accelerationMS2(double mjdUtc, const Vec3& rKm, const Vec3& vKmS) override {

@@ -5,7 +5,6 @@
 // fields become one at the edge (forceParametersOf, satellite layer).
 
 #include <array>
-#include <cstddef>
 
 namespace kesta {
 
@@ -13,17 +12,17 @@ namespace kesta {
 // K_solarTide, K_SRP, K_drag, K_PN; a switch is on only when it is exactly 1.
 using ForceSwitches = std::array<int, 8>;
 
-// Positions in ForceSwitches.
-namespace force_switch {
-inline constexpr std::size_t kTesseral = 0;
-inline constexpr std::size_t kLunar = 1;
-inline constexpr std::size_t kLunarTide = 2;
-inline constexpr std::size_t kSolar = 3;
-inline constexpr std::size_t kSolarTide = 4;
-inline constexpr std::size_t kRadiationPressure = 5;
-inline constexpr std::size_t kDrag = 6;
-inline constexpr std::size_t kPostNewtonian = 7;
-}  // namespace force_switch
+// Positions in ForceSwitches (and in TYPE_SATELLITE::forceSwitches).
+enum ForceSwitch : int {
+  kSwitchTesseral = 0,
+  kSwitchLunar = 1,
+  kSwitchLunarTide = 2,
+  kSwitchSolar = 3,
+  kSwitchSolarTide = 4,
+  kSwitchSrp = 5,
+  kSwitchDrag = 6,
+  kSwitchPostNewton = 7,
+};
 
 struct ForceParameters {
   ForceSwitches switches{};            // K_tesseral, K_lunar, ..., K_PN (on when exactly 1)
@@ -35,7 +34,7 @@ struct ForceParameters {
   double reflectivity = 0.0;           // 0 absorbs, 1 doubles the radiation pressure
   double srpAreaToMassM2PerKg = 0.0;   // area-to-mass ratio for radiation pressure, m^2/kg
 
-  bool switchedOn(std::size_t which) const noexcept { return switches[which] == 1; }
+  bool switchedOn(ForceSwitch which) const noexcept { return switches[which] == 1; }
 
   friend bool operator==(const ForceParameters&, const ForceParameters&) = default;
 };

@@ -16,7 +16,7 @@ class GravityFieldTerm final : public ForceTerm {
   // value, a negative one included, asks the field model (which rejects it).
   bool configure(const ForceParameters& parameters) override {
     order_ = parameters.gravityOrder;
-    tesseral_ = parameters.switches[force_switch::kTesseral];
+    tesseral_ = parameters.switches[kSwitchTesseral];
     return order_ != 0 && order_ != 1;
   }
 

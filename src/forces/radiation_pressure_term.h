@@ -16,7 +16,7 @@ class RadiationPressureTerm final : public ForceTerm {
   bool configure(const ForceParameters& parameters) override {
     reflectivity_ = parameters.reflectivity;
     areaToMassM2PerKg_ = parameters.srpAreaToMassM2PerKg;
-    return parameters.switchedOn(force_switch::kRadiationPressure);
+    return parameters.switchedOn(kSwitchSrp);
   }
 
   Vec3 accelerationMS2(double mjdUtc, const Vec3& rKm, const Vec3& /*vKmS*/) override {

@@ -12,7 +12,7 @@ class RelativityTerm final : public ForceTerm {
   explicit RelativityTerm(const ForceTermSources& /*sources*/) {}
 
   bool configure(const ForceParameters& parameters) override {
-    return parameters.switchedOn(force_switch::kPostNewtonian);
+    return parameters.switchedOn(kSwitchPostNewton);
   }
 
   Vec3 accelerationMS2(double /*mjdUtc*/, const Vec3& rKm, const Vec3& vKmS) override {

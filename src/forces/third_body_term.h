@@ -14,10 +14,10 @@ class ThirdBodyTerm final : public ForceTerm {
   explicit ThirdBodyTerm(const ForceTermSources& sources) : planets_(&sources.planets) {}
 
   bool configure(const ForceParameters& parameters) override {
-    lunar_ = parameters.switches[force_switch::kLunar];
-    lunarTide_ = parameters.switches[force_switch::kLunarTide];
-    solar_ = parameters.switches[force_switch::kSolar];
-    solarTide_ = parameters.switches[force_switch::kSolarTide];
+    lunar_ = parameters.switches[kSwitchLunar];
+    lunarTide_ = parameters.switches[kSwitchLunarTide];
+    solar_ = parameters.switches[kSwitchSolar];
+    solarTide_ = parameters.switches[kSwitchSolarTide];
     return lunar_ == 1 || solar_ == 1;
   }
 
