@@ -14,10 +14,11 @@
 #include "kesta/core/vec3.h"
 #include "kesta/forces/atmosphere.h"
 #include "kesta/forces/force_terms.h"
+#include "kesta/forces/run_context.h"
 #include "kesta/forces/radiation_pressure.h"
 #include "kesta/forces/third_body.h"
 #include "kesta/propagation/equations_of_motion.h"
-#include "kesta/propagation/force_settings.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/propagation/integrator.h"
 
 namespace {
@@ -95,8 +96,8 @@ void BM_PerturbingAccelerationAllOn(benchmark::State& state) {
     state.SkipWithError("run from the repository root with KESTA/files present");
     return;
   }
-  kesta::ForceSettings settings;
-  settings.assign({1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02);
+  kesta::ForceModel model(kesta::defaultRunContext(),
+                          {{1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02});
   const double mjdStart = 59580.0;  // 2022-01-01, inside the Earth-orientation table
   long i = 0;
   for (auto _ : state) {
@@ -108,7 +109,7 @@ void BM_PerturbingAccelerationAllOn(benchmark::State& state) {
                           r[2] * kEarthRadiiPerKm,     v[0] * kVelocityUnitsPerKmS,
                           v[1] * kVelocityUnitsPerKmS, v[2] * kVelocityUnitsPerKmS};
     const double mjdUtc = mjdStart + kesta::kDaysPerSecond * static_cast<double>(i);
-    benchmark::DoNotOptimize(kesta::perturbingAcceleration(mjdUtc, x, settings));
+    benchmark::DoNotOptimize(kesta::perturbingAcceleration(mjdUtc, x, model));
     ++i;
   }
 }
@@ -124,8 +125,8 @@ void BM_OneDay400kmAllOn(benchmark::State& state) {
     state.SkipWithError("run from the repository root with KESTA/files present");
     return;
   }
-  kesta::ForceSettings settings;
-  settings.assign({1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02);
+  kesta::ForceModel model(kesta::defaultRunContext(),
+                          {{1, 1, 1, 1, 1, 1, 1, 1}, 50, 2.2, 0.02, 150.0, 15.0, 0.3, 0.02});
   long trialSteps = 0;
   const std::function<void(const kesta::StepRecord&)> count =
       [&trialSteps](const kesta::StepRecord&) { ++trialSteps; };
@@ -140,7 +141,7 @@ void BM_OneDay400kmAllOn(benchmark::State& state) {
     for (int k = 0; k < 1440; ++k) {
       kesta::integrateInterval(kesta::IntegrationForm::elements, y,
                                mjdStart + k * 60.0 * kesta::kDaysPerSecond,
-                               60.0 * kesta::kDaysPerSecond, work, settings, options);
+                               60.0 * kesta::kDaysPerSecond, work, model, options);
     }
     benchmark::DoNotOptimize(y);
   }

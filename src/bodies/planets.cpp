@@ -173,15 +173,6 @@ void PlanetPositions::planetsPV(double mjdTt, int centre, int target, State6& pv
   }
 }
 
-PlanetPositions& defaultPlanetPositions() {
-  static PlanetPositions positions{std::cout};
-  return positions;
-}
-
-void planetsPV(double mjdTt, int centre, int target, State6& pv) {
-  defaultPlanetPositions().planetsPV(mjdTt, centre, target, pv);
-}
-
 Vec3 analytical_lunar_position(double mjdTt) {
   const double T = mjdTt * kCenturiesPerDay - kJ2000CenturyOffset;
   double lambda = kMeanLongitudeRad + kMeanLongitudeRatePerCentury * T;

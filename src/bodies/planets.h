@@ -93,12 +93,8 @@ class PlanetPositions {
   long computations_ = 0;
 };
 
-// The program's instance (type 1, the program's ephemeris reader, lines on
-// std::cout).
-PlanetPositions& defaultPlanetPositions();
-
-// planetsPV on the program's instance.
-void planetsPV(double mjdTt, int centre, int target, State6& pv);
+// planetsPV without run state, on the program's force model, is in
+// propagation/default_force_model.h.
 
 // The geocentric Moon of the low-precision trigonometric series (ecliptic
 // longitude, latitude and parallax, a few terms each; errors of a few

@@ -197,11 +197,6 @@ void AtmosphereState::load_density_profile(double altitudeKm, double F107, doubl
   profileFile_ = path;
 }
 
-AtmosphereState& defaultAtmosphereState() {
-  static AtmosphereState state;
-  return state;
-}
-
 // ---- drag -----------------------------------------------------------------------
 
 Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS, const Vec3& sunKm,
@@ -228,15 +223,8 @@ Vec3 dragAcceleration(AtmosphereState& state, const Vec3& rKm, const Vec3& vKmS,
           t * vRel[2] * kMS2PerAccelerationUnit};
 }
 
-// The program's term on the program's drag state: the Sun (body 11)
-// relative to the Earth (body 3) from planetsPV at the TT epoch, asked for
-// only when the model needs it, after the profile is loaded.
-Vec3 atmospherical_drag_perturbation(double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
-                                     double amrDrag, double F107, double Ap) {
-  return atmospherical_drag_perturbation(defaultAtmosphereState(), defaultPlanetPositions(), mjdUtc,
-                                         rKm, vKmS, Cd, amrDrag, F107, Ap);
-}
-
+// The Sun (body 11) relative to the Earth (body 3) from planetsPV at the TT
+// epoch, asked for only when the model needs it, after the profile is loaded.
 Vec3 atmospherical_drag_perturbation(AtmosphereState& state, PlanetPositions& planets,
                                      double mjdUtc, const Vec3& rKm, const Vec3& vKmS, double Cd,
                                      double amrDrag, double F107, double Ap) {

@@ -122,8 +122,8 @@ double atmospheric_density(const Vec3& rEarthRadii, const Vec3& sunEarthRadii, d
                            double rho0, double scaleHeight);
 
 // Run state of the drag model: the atmosphere-model setting and the profile
-// chosen on the first drag evaluation. The program uses the default instance
-// (defaultAtmosphereState); tests make fresh ones. Not thread-safe.
+// chosen on the first drag evaluation. Each satellite's drag term owns one
+// (forces/drag_term.h); tests make fresh ones. Not thread-safe.
 //
 // atmosphereModel 1 (the default) is the only density model. Any other value,
 // 2 included, is rejected: each drag evaluation writes
@@ -161,9 +161,6 @@ class AtmosphereState {
   DensityProfile profile_;
   std::string profileFile_;
 };
-
-// The program's drag state, read by atmospherical_drag_perturbation.
-AtmosphereState& defaultAtmosphereState();
 
 // Drag acceleration -0.5 Cd (A/m) rho |v_rel| v_rel in m/s^2, the velocity
 // taken relative to an atmosphere turning about z at kAtmosphereRateCanonical.

@@ -12,11 +12,6 @@
 
 namespace kesta {
 
-RadiationPressureSettings& defaultRadiationPressureSettings() {
-  static RadiationPressureSettings settings;
-  return settings;
-}
-
 // Night side (c < 0) and closer to the Earth-Sun line than one Earth radius
 // (|r| sqrt(1 - c^2) < 1, tested as 1/|r| > sqrt(1 - c^2)). 1 - c^2 is kept
 // from going negative: for a satellite exactly behind the Earth, rounding
@@ -58,13 +53,8 @@ Vec3 solarRadiationPressureFromSun(const Vec3& rKm, const Vec3& sunKm, double re
   return scaled(a, kMS2PerAccelerationUnit);
 }
 
-// The program's term: the Sun (body 11) relative to the Earth (body 3) from
-// planetsPV at the TT epoch, with the program's shadow setting.
-Vec3 solar_radiation_pressure(double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
-  return solar_radiation_pressure(defaultPlanetPositions(), defaultRadiationPressureSettings(),
-                                  mjdUtc, rKm, reflectivity, amrSRP);
-}
-
+// The Sun (body 11) relative to the Earth (body 3) from planetsPV at the TT
+// epoch, with the satellite's shadow setting.
 Vec3 solar_radiation_pressure(PlanetPositions& planets, const RadiationPressureSettings& radiation,
                               double mjdUtc, const Vec3& rKm, double reflectivity, double amrSRP) {
   State6 pv{};

@@ -3,7 +3,7 @@
 // canonical units (lengths in Earth radii, accelerations in units of
 // 9.79828762253515 m/s^2). The public force term solar_radiation_pressure
 // (forces/force_terms.h) wraps it with the Sun position of the planetary
-// ephemeris and the program's default settings.
+// ephemeris and the satellite's shadow setting.
 
 #include "kesta/core/vec3.h"
 
@@ -18,8 +18,8 @@ inline constexpr double kSrpReferenceDistanceEarthRadii = 23453.793547811136;
 // Shadow-model setting of the radiation-pressure term. Value 1, the default
 // and the only model, applies the cylindrical shadow test; any other value
 // turns the radiation-pressure acceleration off entirely. Nothing on the
-// command-line path changes it. Run state: one instance per program
-// (defaultRadiationPressureSettings), tests make their own. Not thread-safe.
+// command-line path changes it. Run state: each satellite's radiation-pressure
+// term owns one (forces/radiation_pressure_term.h). Not thread-safe.
 class RadiationPressureSettings {
  public:
   int shadowModel() const noexcept { return shadowModel_; }
@@ -28,9 +28,6 @@ class RadiationPressureSettings {
  private:
   int shadowModel_ = 1;
 };
-
-// The program's settings, read by solar_radiation_pressure.
-RadiationPressureSettings& defaultRadiationPressureSettings();
 
 // Cylindrical shadow test without penumbra: true when the satellite is on the
 // night side (its direction makes an obtuse angle with the Sun's) and its

@@ -41,10 +41,13 @@
 // context see one and the same state.
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 
 #include "kesta/core/vec3.h"
 
@@ -117,7 +120,32 @@ class RunContext {
   // that is missing or malformed.
   void loadTables();
 
+  // ---- Parts of higher layers --------------------------------------------
+  // An object of a layer above this one that lives as long as the context,
+  // one per type: made on the first request as Part(*this), kept by type,
+  // destroyed with the context (before the context's own parts). The force
+  // model of the program's context is one (propagation/default_force_model.h).
+  // Like the rest of the context, used by one thread at a time.
+  template <class Part>
+  Part& part() {
+    auto found = parts_.find(std::type_index(typeid(Part)));
+    if (found == parts_.end()) {
+      found = parts_.emplace(std::type_index(typeid(Part)), std::make_unique<PartOf<Part>>(*this))
+                  .first;
+    }
+    return static_cast<PartOf<Part>&>(*found->second).value;
+  }
+
  private:
+  struct PartBase {
+    virtual ~PartBase() = default;
+  };
+  template <class Part>
+  struct PartOf final : PartBase {
+    explicit PartOf(RunContext& context) : value(context) {}
+    Part value;
+  };
+
   struct Adopt {};
   RunContext(Adopt, std::ostream& console);
   friend RunContext& defaultRunContext();
@@ -133,6 +161,8 @@ class RunContext {
   JplEphemeris* ephemeris_ = nullptr;
   DensityProfileCache* profiles_ = nullptr;
   std::shared_ptr<const NutationCoefficients> nutation_;
+  // Last member: the parts of higher layers go first when the context ends.
+  std::map<std::type_index, std::unique_ptr<PartBase>> parts_;
 };
 
 // The program's context: console std::cout, data in "KESTA/files/", parts

@@ -116,15 +116,9 @@ Vec3 thirdBodyPerturbationFromBodies(const Vec3& rKm, const Vec3& moonKm, const 
   return scaled(a, kMS2PerAccelerationUnit);
 }
 
-// The program's term: the Moon (body 10) and then the Sun (body 11) relative
-// to the Earth (body 3) from planetsPV at the TT epoch, each fetched only
-// when its switch is on.
-Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_lunarTide,
-                             int K_solor, int K_solarTide) {
-  return third_body_perturbation(defaultPlanetPositions(), mjdUtc, rKm, K_lunar, K_lunarTide,
-                                 K_solor, K_solarTide);
-}
-
+// The Moon (body 10) and then the Sun (body 11) relative to the Earth
+// (body 3) from planetsPV at the TT epoch, each fetched only when its switch
+// is on.
 Vec3 third_body_perturbation(PlanetPositions& planets, double mjdUtc, const Vec3& rKm, int K_lunar,
                              int K_lunarTide, int K_solor, int K_solarTide) {
   const double mjdTt = UTC2TT_MJD(mjdUtc);

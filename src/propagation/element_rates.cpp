@@ -81,20 +81,15 @@ State6 ratesOf(const State6& y, const OrbitGeometry& g, const Vec3& accel) {
 
 }  // namespace
 
-State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings) {
-  return elementRates(tTimeUnits, elements, settings, ForceTerms{});
-}
-
-State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings,
-                    const ForceTerms& terms) {
+State6 elementRates(double tTimeUnits, const State6& elements, ForceModel& model) {
   const double mjdUtc = tTimeUnits * kDaysPerTimeUnit;
   State6 classical;
   const OrbitGeometry g = geometryOf(elements, classical);
   // With no force term switched on the acceleration is exactly zero whatever
   // the state, so the Cartesian state is not formed.
   Vec3 accel{0.0, 0.0, 0.0};
-  if (settings.anyForceTerm()) {
-    accel = perturbingAcceleration(mjdUtc, classicalToCartesian(classical), settings, terms);
+  if (model.anyForceTerm()) {
+    accel = perturbingAcceleration(mjdUtc, classicalToCartesian(classical), model);
   }
   return ratesOf(elements, g, accel);
 }

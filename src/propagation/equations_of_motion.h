@@ -10,17 +10,15 @@
 // mean motion in the rate of lambda. A Cartesian formulation serves
 // Cartesian states.
 //
-// All functions read the force settings passed to them and evaluate the terms
-// on the run state of a ForceTerms view: a satellite's ForceModel, or (forms
-// without one) the program's settings and defaults. They are not reentrant
-// with respect to that state.
+// The functions with a force model evaluate its switched-on terms on its run
+// state; they are not reentrant with respect to that model. The forms without
+// one, on the program's force model, are in default_force_model.h.
 
 #include <array>
 
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
 #include "kesta/propagation/force_model.h"
-#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 
@@ -29,11 +27,8 @@ namespace kesta {
 // the order fixes the rounding of the sum. There is no central term.
 //   mjdUtc     epoch as a fractional UTC MJD, days
 //   cartesian  canonical position and velocity
+//   model      the satellite's force model (ForceModel::accelerationMS2)
 // Returns the acceleration in canonical units on the inertial axes.
-Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian,
-                            const ForceSettings& settings = defaultForceSettings());
-Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, const ForceSettings& settings,
-                            const ForceTerms& terms);
 Vec3 perturbingAcceleration(double mjdUtc, const State6& cartesian, ForceModel& model);
 
 // Radial, transverse and normal components (S, T, W) of an inertial vector
@@ -57,10 +52,7 @@ Vec3 rswComponentsFromState(const Vec3& position, const Vec3& velocity, const Ve
 // no term divides by e; dOmega/dt divides by sin i, so an exactly equatorial
 // state gives non-numbers (the integrator treats such orbits in Cartesian
 // form). e >= 1 or a <= 0 give non-numbers.
-State6 elementRates(double tTimeUnits, const State6& elements,
-                    const ForceSettings& settings = defaultForceSettings());
-State6 elementRates(double tTimeUnits, const State6& elements, const ForceSettings& settings,
-                    const ForceTerms& terms);
+State6 elementRates(double tTimeUnits, const State6& elements, ForceModel& model);
 
 // Gauss's equations as in elementRates, for a perturbing acceleration given
 // directly (canonical units, inertial axes) instead of the force terms.
@@ -68,9 +60,6 @@ State6 elementRatesForAcceleration(const State6& elements, const Vec3& accel);
 
 // Rates of a canonical Cartesian state per time unit: (v, -r/|r|^3 + A) with
 // A the perturbing acceleration at stage time `tTimeUnits`.
-State6 cartesianRates(double tTimeUnits, const State6& cartesian,
-                      const ForceSettings& settings = defaultForceSettings());
-State6 cartesianRates(double tTimeUnits, const State6& cartesian, const ForceSettings& settings,
-                      const ForceTerms& terms);
+State6 cartesianRates(double tTimeUnits, const State6& cartesian, ForceModel& model);
 
 }  // namespace kesta

@@ -214,71 +214,48 @@ IntegrationOutcome intervalWith(const Rates& rates, bool elementForm, State6& y,
 }
 
 IntegrationOutcome interval(IntegrationForm form, State6& y, double t0MjdUtc, double deltaDays,
-                            State6& work, const ForceSettings& settings, const ForceTerms& terms,
-                            const IntervalOptions& options) {
+                            State6& work, ForceModel& model, const IntervalOptions& options) {
   if (form == IntegrationForm::elements) {
     return intervalWith(
-        [&settings, &terms](double t, const State6& s) {
-          return elementRates(t, s, settings, terms);
-        },
-        true, y, t0MjdUtc, deltaDays, work, options);
+        [&model](double t, const State6& s) { return elementRates(t, s, model); }, true, y,
+        t0MjdUtc, deltaDays, work, options);
   }
   return intervalWith(
-      [&settings, &terms](double t, const State6& s) {
-        return cartesianRates(t, s, settings, terms);
-      },
-      false, y, t0MjdUtc, deltaDays, work, options);
+      [&model](double t, const State6& s) { return cartesianRates(t, s, model); }, false, y,
+      t0MjdUtc, deltaDays, work, options);
 }
 
 IntegrationOutcome cartesianFormInterval(State6& elements, double t0MjdUtc, double deltaDays,
-                                         const ForceSettings& settings, const ForceTerms& terms,
-                                         const IntervalOptions& options) {
+                                         ForceModel& model, const IntervalOptions& options) {
   State6 cartesian = nonsingularToCartesian(elements);
   State6 work = cartesian;
   const IntegrationOutcome outcome = interval(IntegrationForm::cartesian, cartesian, t0MjdUtc,
-                                              deltaDays, work, settings, terms, options);
+                                              deltaDays, work, model, options);
   elements = cartesianToNonsingularKeepingNode(cartesian, elements[2]);
   return outcome;
 }
 
-void step(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
-          State6& yOut, double& error, const ForceSettings& settings, const ForceTerms& terms) {
-  if (form == IntegrationForm::elements) {
-    stepWith([&settings, &terms](double t,
-                                 const State6& s) { return elementRates(t, s, settings, terms); },
-             tTimeUnits, hTimeUnits, y, yOut, error);
-  } else {
-    stepWith([&settings, &terms](double t,
-                                 const State6& s) { return cartesianRates(t, s, settings, terms); },
-             tTimeUnits, hTimeUnits, y, yOut, error);
-  }
-}
-
 // One integration call: the altitude guard of the previous call's kind,
-// then (for a non-zero interval) the parameters, when given, and the kind
-// are stored in `settings` and the state is integrated. The stop line goes
-// to `out`, or with nullptr to the console of defaultRunContext(), which is
-// reached only when the line is printed (so that a run on the defaults
-// without forces makes no context and allocates nothing).
-IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
-                             const ForceParameters* parameters, int kind, State6& x,
-                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream* out);
+// then (for a non-zero interval) the parameters, when given, go to the
+// model, the kind is stored and the state is integrated. The stop line goes
+// to the console of the model's context.
+IntegrationOutcome orbitCall(ForceModel& model, const ForceParameters* parameters, int kind,
+                             State6& x, double t0MjdUtc, double deltaDays, State6& xOut);
 
 // Integrates kind-3 elements over one interval, in Cartesian form for
 // (nearly) equatorial orbits, and wraps the result: i = fmod(i, pi),
 // Omega = fmod(Omega, 2 pi), lambda = fmod(lambda, 2 pi).
 IntegrationOutcome integrateNonsingular(State6& elements, double t0MjdUtc, double deltaDays,
-                                        const ForceSettings& settings, const ForceTerms& terms,
-                                        const IntervalOptions& options) {
+                                        ForceModel& model, const IntervalOptions& options) {
   IntegrationOutcome outcome;
   if (std::fabs(std::sin(elements[1])) < kNearEquatorialSinInclination) {
-    outcome = cartesianFormInterval(elements, t0MjdUtc, deltaDays, settings, terms, options);
+    outcome = cartesianFormInterval(elements, t0MjdUtc, deltaDays, model, options);
     // The inclination comes back in [0, pi] and is left as it is: wrapping
     // would turn a retrograde equatorial orbit (i = pi) into a prograde one.
   } else {
     State6 work = elements;
-    outcome = interval(IntegrationForm::elements, elements, t0MjdUtc, deltaDays, work, settings,
-                       terms, options);
+    outcome =
+        interval(IntegrationForm::elements, elements, t0MjdUtc, deltaDays, work, model, options);
     elements[1] = std::fmod(elements[1], kPi);
   }
   elements[2] = std::fmod(elements[2], kTwoPi);
@@ -289,73 +266,43 @@ IntegrationOutcome integrateNonsingular(State6& elements, double t0MjdUtc, doubl
 }  // namespace
 
 void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
-                    State6& yOut, double& error, const ForceSettings& settings) {
-  step(form, tTimeUnits, hTimeUnits, y, yOut, error, settings, ForceTerms{});
-}
-
-void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
                     State6& yOut, double& error, ForceModel& model) {
-  step(form, tTimeUnits, hTimeUnits, y, yOut, error, model.settings, model.terms());
-}
-
-IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
-                                     double deltaDays, State6& work,
-                                     const ForceSettings& settings,
-                                     const IntervalOptions& options) {
-  return interval(form, y, t0MjdUtc, deltaDays, work, settings, ForceTerms{}, options);
+  if (form == IntegrationForm::elements) {
+    stepWith([&model](double t, const State6& s) { return elementRates(t, s, model); },
+             tTimeUnits, hTimeUnits, y, yOut, error);
+  } else {
+    stepWith([&model](double t, const State6& s) { return cartesianRates(t, s, model); },
+             tTimeUnits, hTimeUnits, y, yOut, error);
+  }
 }
 
 IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
                                      double deltaDays, State6& work, ForceModel& model,
                                      const IntervalOptions& options) {
-  return interval(form, y, t0MjdUtc, deltaDays, work, model.settings, model.terms(), options);
-}
-
-IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
-                                                       double deltaDays,
-                                                       const ForceSettings& settings,
-                                                       const IntervalOptions& options) {
-  return cartesianFormInterval(elements, t0MjdUtc, deltaDays, settings, ForceTerms{},
-                               options);
+  return interval(form, y, t0MjdUtc, deltaDays, work, model, options);
 }
 
 IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
                                                        double deltaDays, ForceModel& model,
                                                        const IntervalOptions& options) {
-  return cartesianFormInterval(elements, t0MjdUtc, deltaDays, model.settings, model.terms(),
-                               options);
-}
-
-IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
-                                  double amrDrag, double F107, double Ap, double reflectivity,
-                                  double amrSRP, int kind, State6& x, double t0MjdUtc,
-                                  double deltaDays, State6& xOut, ForceSettings& settings) {
-  const ForceParameters parameters{switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP};
-  return orbitCall(settings, ForceTerms{}, &parameters, kind, x, t0MjdUtc, deltaDays, xOut,
-                   nullptr);
-}
-
-IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
-                                  double amrDrag, double F107, double Ap, double reflectivity,
-                                  double amrSRP, int kind, State6& x, double t0MjdUtc,
-                                  double deltaDays, State6& xOut, ForceSettings& settings,
-                                  std::ostream& out) {
-  const ForceParameters parameters{switches, order, Cd, amrDrag, F107, Ap, reflectivity, amrSRP};
-  return orbitCall(settings, ForceTerms{}, &parameters, kind, x, t0MjdUtc, deltaDays, xOut,
-                   &out);
+  return cartesianFormInterval(elements, t0MjdUtc, deltaDays, model, options);
 }
 
 IntegrationOutcome integrateOrbit(ForceModel& model, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut) {
-  return orbitCall(model.settings, model.terms(), nullptr, kind, x, t0MjdUtc, deltaDays, xOut,
-                   &model.context().console());
+  return orbitCall(model, nullptr, kind, x, t0MjdUtc, deltaDays, xOut);
+}
+
+IntegrationOutcome integrateOrbit(ForceModel& model, const ForceParameters& parameters, int kind,
+                                  State6& x, double t0MjdUtc, double deltaDays, State6& xOut) {
+  return orbitCall(model, &parameters, kind, x, t0MjdUtc, deltaDays, xOut);
 }
 
 namespace {
 
-IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
-                             const ForceParameters* parameters, int kind, State6& x,
-                             double t0MjdUtc, double deltaDays, State6& xOut, std::ostream* out) {
+IntegrationOutcome orbitCall(ForceModel& model, const ForceParameters* parameters, int kind,
+                             State6& x, double t0MjdUtc, double deltaDays, State6& xOut) {
+  ForceSettings& settings = model.settings;
   // The guard of kinds 1 and 2 reads the state as the kind of the previous call.
   bool tooLow = false;
   if (settings.lastKind == elementKindCode(ElementKind::kClassical)) {
@@ -366,26 +313,25 @@ IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
   }
   if (tooLow) {
     xOut = State6{};
-    (out != nullptr ? *out : defaultRunContext().console())
-        << " stop prediction as the orbit is lower than 100 km.\n";
+    model.context().console() << " stop prediction as the orbit is lower than 100 km.\n";
     return IntegrationOutcome::belowMinimumAltitude;
   }
   if (deltaDays == 0.0) {
     xOut = x;
     return IntegrationOutcome::completed;
   }
-  if (parameters != nullptr) settings.assign(*parameters);
+  if (parameters != nullptr) model.setParameters(*parameters);
   settings.lastKind = kind;
   switch (static_cast<ElementKind>(kind)) {
     case ElementKind::kClassical: {
       State6 elements = classicalToNonsingular(x);
       const IntegrationOutcome outcome =
-          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, terms, IntervalOptions{});
+          integrateNonsingular(elements, t0MjdUtc, deltaDays, model, IntervalOptions{});
       xOut = nonsingularToClassical(elements);
       return outcome;
     }
     case ElementKind::kCartesian:
-      return interval(IntegrationForm::cartesian, x, t0MjdUtc, deltaDays, xOut, settings, terms,
+      return interval(IntegrationForm::cartesian, x, t0MjdUtc, deltaDays, xOut, model,
                       IntervalOptions{});
     case ElementKind::kNonsingular: {
       // Stop at a perigee altitude of 100 km rather than integrate a decayed
@@ -394,7 +340,7 @@ IntegrationOutcome orbitCall(ForceSettings& settings, const ForceTerms& terms,
       options.stopAtOrBelowRadius = (kKmPerEarthRadius + kMinimumAltitudeKm) * kEarthRadiiPerKm;
       State6 elements = x;
       IntegrationOutcome outcome =
-          integrateNonsingular(elements, t0MjdUtc, deltaDays, settings, terms, options);
+          integrateNonsingular(elements, t0MjdUtc, deltaDays, model, options);
       xOut = elements;
       if (outcome == IntegrationOutcome::completed) {
         if (!allFinite(elements)) {

@@ -5,18 +5,15 @@
 // canonical units, step halving on rejection and step doubling after a very
 // accurate step. The step restarts at 60 s in every interval.
 //
-// Each function comes in two forms: on a satellite's ForceModel (its
-// settings and run state, over its run context), and on a ForceSettings with
-// the program's defaults (defaultForceTerms()). Not reentrant with respect
-// to the model or the settings passed: the rates read the force settings of
-// the call, which integrateOrbit fills.
+// Every function takes a satellite's ForceModel (its parameters, terms and
+// run state, over its run context) and is not reentrant with respect to it.
+// The system's integrateOrbit form without a model is in
+// default_force_model.h.
 
 #include <functional>
-#include <iosfwd>
 
 #include "kesta/propagation/equations_of_motion.h"
 #include "kesta/propagation/force_model.h"
-#include "kesta/propagation/force_settings.h"
 
 namespace kesta {
 
@@ -64,53 +61,39 @@ inline constexpr double kNearEquatorialSinInclination = 1.0e-4;
 
 // Advances the state of kind `kind` (1 classical, 2 Cartesian, 3 non-singular)
 // from t0MjdUtc (fractional UTC MJD, days) by deltaDays (signed, days) into
-// xOut, under the forces selected by `switches` (K_tesseral, K_lunar,
-// K_lunarTide, K_solor, K_solarTide, K_SRP, K_drag, K_PN), `order` and the
-// force parameters, which are stored in `settings` first.
+// xOut under the satellite's force model: its switched-on terms, over its
+// run context. The second form first gives the model `parameters`
+// (ForceModel::setParameters).
 //
 // Before integrating, the altitude guard of the kind stored by the previous
-// call applies: kind 1 tests the perigee altitude, kind 2 the radius, against
-// 100 km; when it holds, xOut becomes zeros, "stop prediction as the orbit is
-// lower than 100 km." is printed on `out` (the form without `out`: on the
-// console of defaultRunContext(), whose forces it uses) and
-// belowMinimumAltitude returned.
-// deltaDays = 0 copies x into xOut and leaves `settings` unchanged. In kind 2
-// x also receives the result. Kinds 1 and 3 are integrated as non-singular
-// elements and their result has i wrapped into (-pi, pi), Omega and lambda
-// into (-2pi, 2pi), each keeping its sign; an orbit with |sin i| below 1e-4
-// (where the rate of the node is undefined or ill-conditioned) is integrated
-// in Cartesian form instead and converted back with its node kept (its
-// inclination, in [0, pi], is not wrapped, so i = pi stays retrograde). Kind-3
-// integrations stop early when the perigee altitude reaches 100 km or the
-// state stops being finite, returning the last state reached. Any other kind
-// leaves xOut untouched. The satellite record itself is not an argument:
-// nothing in the integration reads it beyond the values passed here.
-IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
-                                  double amrDrag, double F107, double Ap, double reflectivity,
-                                  double amrSRP, int kind, State6& x, double t0MjdUtc,
-                                  double deltaDays, State6& xOut,
-                                  ForceSettings& settings = defaultForceSettings());
-IntegrationOutcome integrateOrbit(const ForceSwitches& switches, int order, double Cd,
-                                  double amrDrag, double F107, double Ap, double reflectivity,
-                                  double amrSRP, int kind, State6& x, double t0MjdUtc,
-                                  double deltaDays, State6& xOut, ForceSettings& settings,
-                                  std::ostream& out);
-
-// The same call on one satellite's force model: the parameters are those
-// already in model.settings (set when the model was made), the guard reads
-// model.settings.lastKind, and the stop line goes to the console of the
-// model's context. Every other rule is that of the form above.
+// call (model.settings.lastKind) applies: kind 1 tests the perigee altitude,
+// kind 2 the radius, against 100 km; when it holds, xOut becomes zeros,
+// "stop prediction as the orbit is lower than 100 km." is printed on the
+// console of the model's context and belowMinimumAltitude returned.
+// deltaDays = 0 copies x into xOut and leaves the model unchanged (no new
+// parameters, no new kind). In kind 2 x also receives the result. Kinds 1
+// and 3 are integrated as non-singular elements and their result has i
+// wrapped into (-pi, pi), Omega and lambda into (-2pi, 2pi), each keeping its
+// sign; an orbit with |sin i| below 1e-4 (where the rate of the node is
+// undefined or ill-conditioned) is integrated in Cartesian form instead and
+// converted back with its node kept (its inclination, in [0, pi], is not
+// wrapped, so i = pi stays retrograde). Kind-3 integrations stop early when
+// the perigee altitude reaches 100 km or the state stops being finite,
+// returning the last state reached. Any other kind leaves xOut untouched.
+// The satellite record itself is not an argument: nothing in the
+// integration reads it beyond the model's parameters.
+//
+// The form with the eight switches and six parameters, on the program's
+// force model, is in default_force_model.h.
 IntegrationOutcome integrateOrbit(ForceModel& model, int kind, State6& x, double t0MjdUtc,
                                   double deltaDays, State6& xOut);
+IntegrationOutcome integrateOrbit(ForceModel& model, const ForceParameters& parameters, int kind,
+                                  State6& x, double t0MjdUtc, double deltaDays, State6& xOut);
 
 // Integrates y over one interval from t0MjdUtc by deltaDays with the step
 // control described above; y and the work state `work` both end holding the
 // state at the end of the interval (in element form y has lambda wrapped into
 // (-2pi, 2pi) after every accepted step, `work` keeps it unwrapped).
-IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
-                                     double deltaDays, State6& work,
-                                     const ForceSettings& settings = defaultForceSettings(),
-                                     const IntervalOptions& options = {});
 IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0MjdUtc,
                                      double deltaDays, State6& work, ForceModel& model,
                                      const IntervalOptions& options = {});
@@ -120,19 +103,12 @@ IntegrationOutcome integrateInterval(IntegrationForm form, State6& y, double t0M
 // the error estimate over the six components in canonical units. y is not
 // changed; allocates nothing.
 void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
-                    State6& yOut, double& error,
-                    const ForceSettings& settings = defaultForceSettings());
-void rungeKuttaStep(IntegrationForm form, double tTimeUnits, double hTimeUnits, const State6& y,
                     State6& yOut, double& error, ForceModel& model);
 
 // Integrates non-singular elements over one interval in Cartesian form and
 // converts the result back with cartesianToNonsingularKeepingNode (node of
 // the input kept when the result is equatorial): the treatment of (nearly)
 // equatorial orbits, whose node rate is undefined. No wrapping.
-IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
-                                                       double deltaDays,
-                                                       const ForceSettings& settings,
-                                                       const IntervalOptions& options = {});
 IntegrationOutcome integrateNonsingularInCartesianForm(State6& elements, double t0MjdUtc,
                                                        double deltaDays, ForceModel& model,
                                                        const IntervalOptions& options = {});

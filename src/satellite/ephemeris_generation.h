@@ -22,7 +22,7 @@ namespace kesta {
 // throws ProgramStop(0).
 //
 // The three-argument form predicts in `context` with a fresh ForceModel made
-// from the satellite's fields (forceModelOf), so that a satellite's result
+// from the satellite's fields (forceParametersOf), so that a satellite's result
 // does not depend on what was predicted before it; its console lines go to
 // the context's console. The two-argument form uses defaultRunContext().
 void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochGrid);
@@ -30,7 +30,8 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
                        RunContext& context);
 
 // The force parameters of a satellite record: its switches, order, Cd,
-// area-to-mass ratios, F10.7, Ap and reflectivity.
+// area-to-mass ratios, F10.7, Ap and reflectivity. The one conversion of a
+// satellite's fields into the force model's bundle.
 ForceParameters forceParametersOf(const TYPE_SATELLITE& satellite);
 
 // Kepler motion from the initial epoch directly to every grid epoch: only the

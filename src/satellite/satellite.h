@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kesta/core/elements.h"
+#include "kesta/forces/force_parameters.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {
@@ -27,17 +28,8 @@ class RunContext;
 inline constexpr std::size_t kSatNameWidth = 100;
 inline constexpr std::size_t kPropagatorWidth = 10;
 
-// Indices of TYPE_SATELLITE::forceSwitches (a switch is on only when it is 1).
-enum ForceSwitch : int {
-  kSwitchTesseral = 0,
-  kSwitchLunar = 1,
-  kSwitchLunarTide = 2,
-  kSwitchSolar = 3,
-  kSwitchSolarTide = 4,
-  kSwitchSrp = 5,
-  kSwitchDrag = 6,
-  kSwitchPostNewton = 7,
-};
+// TYPE_SATELLITE::forceSwitches is indexed by ForceSwitch
+// (forces/force_parameters.h); a switch is on only when it is 1.
 
 // One ephemeris entry: an epoch and a state in the satellite's eleType.
 struct TYPE_EPHEMERIS {

@@ -332,7 +332,7 @@ TEST(DragAcceleration, OtherAtmosphereModelsAreRejectedOnEveryCall) {
     EXPECT_EQ(messages.str(), line1 + line2 + line1 + line2);
     EXPECT_FALSE(state.profile().loaded);  // no profile read for another model
   }
-  EXPECT_EQ(defaultAtmosphereState().atmosphereModel(), 1);
+  EXPECT_EQ(AtmosphereState().atmosphereModel(), 1);  // a new state starts with model 1
 }
 
 }  // namespace

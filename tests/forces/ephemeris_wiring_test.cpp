@@ -1,5 +1,6 @@
-// The program's force terms take the Sun and the Moon from the planetary
-// ephemeris at the TT epoch (UTC + 69.184 s). Uses KESTA/files/JPLEPH_DE440.
+// The force terms take the Sun and the Moon from the planetary ephemeris at
+// the TT epoch (UTC + 69.184 s), through one satellite's planet positions.
+// Uses KESTA/files/JPLEPH_DE440.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "kesta/forces/force_terms.h"
 #include "kesta/bodies/planets.h"
 #include "kesta/forces/radiation_pressure.h"
+#include "kesta/forces/run_context.h"
 #include "kesta/forces/third_body.h"
 
 namespace kesta {
@@ -19,9 +21,21 @@ double norm(const Vec3& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] *
 
 bool ephemerisPresent() { return std::filesystem::exists("KESTA/files/JPLEPH_DE440"); }
 
+// One satellite's run state for its terms, on a context of its own.
+struct SatelliteTerms {
+  RunContext context;
+  PlanetPositions planets{context.console(), &context.planetaryEphemeris()};
+  RadiationPressureSettings shadow;
+  AtmosphereState atmosphere{context.densityProfileDirectory(), &context.console(),
+                             &context.densityProfiles()};
+};
+
+// The geocentric body from positions of their own (not the terms' cache).
 Vec3 bodyKm(double mjdTt, int target) {
+  RunContext context;
+  PlanetPositions planets(context.console(), &context.planetaryEphemeris());
   State6 pv{};
-  planetsPV(mjdTt, 3, target, pv);
+  planets.planetsPV(mjdTt, 3, target, pv);
   return {pv[0], pv[1], pv[2]};
 }
 
@@ -31,10 +45,12 @@ constexpr double kTtOffsetDays = 69.184 / 86400.0;
 TEST(EphemerisWiring, ThirdBodyUsesTheMoonAndSunAtTt) {
   if (!ephemerisPresent()) GTEST_SKIP() << "KESTA/files not present";
   const Vec3 rKm{-2100.0, 6200.0, 1800.0};
+  SatelliteTerms terms;
   for (const ThirdBodySwitches s : {ThirdBodySwitches{1, 1, 0, 0}, ThirdBodySwitches{0, 0, 1, 1},
                                     ThirdBodySwitches{1, 1, 1, 1}}) {
     const Vec3 a =
-        third_body_perturbation(kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar, s.solarTide);
+        third_body_perturbation(terms.planets, kMjdUtc, rKm, s.lunar, s.lunarTide, s.solar,
+                                s.solarTide);
     const double tt = kMjdUtc + kTtOffsetDays;
     const Vec3 atTt = thirdBodyPerturbationFromBodies(rKm, bodyKm(tt, 10), bodyKm(tt, 11), s);
     const Vec3 atUtc =
@@ -53,13 +69,16 @@ TEST(EphemerisWiring, RadiationPressureAtTheSunsDistance) {
   const Vec3 sun = bodyKm(tt, 11);
   const Vec3 rKm{sun[0] / norm(sun) * 7000.0, sun[1] / norm(sun) * 7000.0,
                  sun[2] / norm(sun) * 7000.0};
-  const Vec3 a = solar_radiation_pressure(kMjdUtc, rKm, 0.0, 0.02);
+  SatelliteTerms terms;
+  const Vec3 a = solar_radiation_pressure(terms.planets, terms.shadow, kMjdUtc, rKm, 0.0, 0.02);
   const double d = norm(sun) - 7000.0;
   const double expected = 4.560018126771734e-06 * 0.02 * (149591492.0 / d) * (149591492.0 / d);
   EXPECT_NEAR(norm(a), expected, 1e-12 * expected);
   EXPECT_NEAR(d / 149597870.7, 0.9985, 0.001);
   // Behind the Earth: nothing.
-  EXPECT_EQ(norm(solar_radiation_pressure(kMjdUtc, {-rKm[0], -rKm[1], -rKm[2]}, 0.0, 0.02)), 0.0);
+  EXPECT_EQ(norm(solar_radiation_pressure(terms.planets, terms.shadow, kMjdUtc,
+                                          {-rKm[0], -rKm[1], -rKm[2]}, 0.0, 0.02)),
+            0.0);
 }
 
 // In the order the equations of motion call them at one new epoch, radiation
@@ -70,13 +89,15 @@ TEST(EphemerisWiring, DragIsServedFromTheCacheAfterRadiationPressure) {
   const Vec3 rKm{-2100.0, 6200.0, 1800.0};
   const Vec3 vKmS{-7.0, -2.2, 1.1};
   const double mjdUtc = 60036.123456;
-  const long before = defaultPlanetPositions().computations();
-  solar_radiation_pressure(mjdUtc, rKm, 0.3, 0.02);
-  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
-  atmospherical_drag_perturbation(mjdUtc, rKm, vKmS, 2.2, 0.02, 150.0, 15.0);
-  EXPECT_EQ(defaultPlanetPositions().computations(), before + 1);
-  third_body_perturbation(mjdUtc, rKm, 1, 1, 1, 1);
-  EXPECT_EQ(defaultPlanetPositions().computations(), before + 3);
+  SatelliteTerms terms;
+  const long before = terms.planets.computations();
+  solar_radiation_pressure(terms.planets, terms.shadow, mjdUtc, rKm, 0.3, 0.02);
+  EXPECT_EQ(terms.planets.computations(), before + 1);
+  atmospherical_drag_perturbation(terms.atmosphere, terms.planets, mjdUtc, rKm, vKmS, 2.2, 0.02,
+                                  150.0, 15.0);
+  EXPECT_EQ(terms.planets.computations(), before + 1);
+  third_body_perturbation(terms.planets, mjdUtc, rKm, 1, 1, 1, 1);
+  EXPECT_EQ(terms.planets.computations(), before + 3);
 }
 
 }  // namespace

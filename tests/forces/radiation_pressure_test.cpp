@@ -106,7 +106,7 @@ TEST(SolarRadiationPressure, ZeroInShadowAndWithAnotherShadowModel) {
     EXPECT_EQ(solarRadiationPressureFromSun(litKm, sunKm, 0.5, 0.02, other), (Vec3{0.0, 0.0, 0.0}))
         << model;
   }
-  EXPECT_EQ(defaultRadiationPressureSettings().shadowModel(), 1);
+  EXPECT_EQ(RadiationPressureSettings().shadowModel(), 1);  // a new setting starts with model 1
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
+#include "kesta/forces/run_context.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/propagation/integrator.h"
 
 namespace {
@@ -33,33 +35,33 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace kesta {
 namespace {
 
+// The models below run on the program's context (made before counting, as
+// the data it loads), each with its own terms.
 TEST(RungeKuttaStep, AllocatesNothing) {
-  ForceSettings settings;
+  ForceModel model(defaultRunContext());
   const State6 elements{1.1, 0.9, 0.5, 0.01, 0.02, 1.0};
   const State6 cartesian = nonsingularToCartesian(elements);
   State6 out{};
   double error = 0.0;
   const long before = allocations;
   rungeKuttaStep(IntegrationForm::elements, 1000.0, kInitialStepTimeUnits, elements, out, error,
-                 settings);
+                 model);
   rungeKuttaStep(IntegrationForm::cartesian, 1000.0, kInitialStepTimeUnits, cartesian, out, error,
-                 settings);
+                 model);
   EXPECT_EQ(allocations - before, 0);
 }
 
 TEST(IntegrateOrbit, AWholeIntervalAllocatesNothing) {
-  ForceSettings settings;
+  ForceModel model(defaultRunContext());
   State6 x{1.1, 0.9, 0.5, 0.01, 0.02, 1.0};
   State6 out{};
   const long before = allocations;
   for (int k = 0; k < 10; ++k) {
-    integrateOrbit({0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 3, x, 59945.0, 0.01, out,
-                   settings);
+    integrateOrbit(model, ForceParameters{}, 3, x, 59945.0, 0.01, out);
     x = out;
   }
   State6 equatorial{6.6, 0.0, 0.0, 0.0, 0.0, 1.0};
-  integrateOrbit({0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 3, equatorial, 59945.0, 0.01, out,
-                 settings);
+  integrateOrbit(model, ForceParameters{}, 3, equatorial, 59945.0, 0.01, out);
   EXPECT_EQ(allocations - before, 0);
 }
 
@@ -70,16 +72,15 @@ TEST(IntegrateOrbit, EveryForceTermAllocatesNothingOnceTheDataAreLoaded) {
   if (!std::filesystem::exists("KESTA/files/JPLEPH_DE440")) {
     GTEST_SKIP() << "KESTA/files not present";
   }
-  ForceSettings settings;
-  const ForceSwitches all{1, 1, 1, 1, 1, 1, 1, 1};
+  ForceModel model(defaultRunContext());
+  const ForceParameters all{{1, 1, 1, 1, 1, 1, 1, 1}, 10, 2.2, 0.01, 150.0, 15.0, 1.3, 0.01};
   State6 x{1.06, 0.9, 0.5, 0.001, 0.002, 1.0};
   State6 out{};
-  integrateOrbit(all, 10, 2.2, 0.01, 150.0, 15.0, 1.3, 0.01, 3, x, 59945.8, 0.01, out, settings);
+  integrateOrbit(model, all, 3, x, 59945.8, 0.01, out);
   x = out;
   const long before = allocations;
   for (int k = 1; k <= 30; ++k) {
-    integrateOrbit(all, 10, 2.2, 0.01, 150.0, 15.0, 1.3, 0.01, 3, x, 59945.8 + 0.01 * k, 0.01,
-                   out, settings);
+    integrateOrbit(model, all, 3, x, 59945.8 + 0.01 * k, 0.01, out);
     x = out;
   }
   EXPECT_EQ(allocations - before, 0);

@@ -7,9 +7,15 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
+#include <sstream>
+#include <string>
+
+#include "kesta/forces/drag_term.h"
 #include "kesta/forces/force_terms.h"
+#include "kesta/forces/run_context.h"
+#include "kesta/propagation/default_force_model.h"
 #include "kesta/propagation/equations_of_motion.h"
-#include "kesta/propagation/force_settings.h"
+#include "kesta/propagation/force_model.h"
 
 namespace kesta {
 namespace {
@@ -24,7 +30,7 @@ double eccentricAnomaly(double e, double meanAnomaly) {
 
 double dot3(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-TEST(ForceSettings, AnyForceTermFollowsTheSwitchesThatReachAForce) {
+TEST(ForceModel, AnyForceTermFollowsTheSwitchesThatReachAForce) {
   struct Case {
     const char* what;
     ForceSwitches switches;
@@ -46,42 +52,61 @@ TEST(ForceSettings, AnyForceTermFollowsTheSwitchesThatReachAForce) {
       {"drag", {0, 0, 0, 0, 0, 0, 1, 0}, 0, true},
       {"post-Newtonian", {0, 0, 0, 0, 0, 0, 0, 1}, 0, true},
   };
+  RunContext context;
   for (const Case& c : cases) {
-    ForceSettings settings;
-    settings.assign(c.switches, c.order, 2.2, 0.02, 130.0, 15.0, 0.0, 0.02);
-    EXPECT_EQ(settings.anyForceTerm(), c.expected) << c.what;
-    EXPECT_EQ(settings.switches(), c.switches) << c.what;
-    EXPECT_EQ(settings.lastKind, 3) << c.what;
+    const ForceParameters parameters{c.switches, c.order, 2.2, 0.02, 130.0, 15.0, 0.0, 0.02};
+    ForceModel model(context, parameters);
+    EXPECT_EQ(model.anyForceTerm(), c.expected) << c.what;
+    EXPECT_EQ(model.parameters(), parameters) << c.what;
+    EXPECT_EQ(model.settings.lastKind, 3) << c.what;
+    // The same by new parameters on a model made with every switch on.
+    ForceModel switched(context, {{1, 1, 1, 1, 1, 1, 1, 1}, 50});
+    switched.setParameters(parameters);
+    EXPECT_EQ(switched.anyForceTerm(), c.expected) << c.what;
   }
 }
 
-TEST(ForceSettings, AssignKeepsEveryParameterInPlace) {
-  ForceSettings settings;
-  settings.assign({1, 2, 3, 4, 5, 6, 7, 8}, 9, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5);
-  EXPECT_EQ(settings.K_tesseral, 1);
-  EXPECT_EQ(settings.K_lunar, 2);
-  EXPECT_EQ(settings.K_lunarTide, 3);
-  EXPECT_EQ(settings.K_solor, 4);
-  EXPECT_EQ(settings.K_solarTide, 5);
-  EXPECT_EQ(settings.K_SRP, 6);
-  EXPECT_EQ(settings.K_drag, 7);
-  EXPECT_EQ(settings.K_PN, 8);
-  EXPECT_EQ(settings.order, 9);
-  EXPECT_EQ(settings.Cd, 1.5);
-  EXPECT_EQ(settings.amrDrag, 2.5);
-  EXPECT_EQ(settings.F107, 3.5);
-  EXPECT_EQ(settings.Ap, 4.5);
-  EXPECT_EQ(settings.reflectivity, 5.5);
-  EXPECT_EQ(settings.amrSRP, 6.5);
+TEST(ForceModel, KeepsEveryParameterInPlace) {
+  RunContext context;
+  const ForceParameters parameters{{1, 2, 3, 4, 5, 6, 7, 8}, 9, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+  ForceModel model(context, parameters);
+  EXPECT_EQ(model.parameters().switches, (ForceSwitches{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(model.parameters().gravityOrder, 9);
+  EXPECT_EQ(model.parameters().dragCoefficient, 1.5);
+  EXPECT_EQ(model.parameters().dragAreaToMassM2PerKg, 2.5);
+  EXPECT_EQ(model.parameters().f107, 3.5);
+  EXPECT_EQ(model.parameters().ap, 4.5);
+  EXPECT_EQ(model.parameters().reflectivity, 5.5);
+  EXPECT_EQ(model.parameters().srpAreaToMassM2PerKg, 6.5);
+}
+
+// New parameters switch terms on and off, but a term keeps its run state: the
+// density profile read on the first drag evaluation stays (as for the
+// program's model, whose parameters every integration call replaces).
+// Uses the bundled data.
+TEST(ForceModel, NewParametersKeepTheTermsRunState) {
+  std::ostringstream console;
+  RunContext context(console);
+  ForceModel model(context, {{0, 0, 0, 0, 0, 0, 1, 0}, 0, 2.2, 0.02, 150.0, 15.0});
+  const Vec3 rKm{-2100.0, 6200.0, 1800.0};
+  const Vec3 vKmS{-7.0, -2.2, 1.1};
+  const Vec3 first = model.accelerationMS2(60036.1, rKm, vKmS);
+  const std::string profile = model.term<DragTerm>().atmosphere().profileFile();
+  EXPECT_NE(profile.find("Ap=15_F10.7=150"), std::string::npos) << profile;
+  model.setParameters({{0, 0, 0, 0, 0, 0, 0, 0}, 0, 2.2, 0.02, 70.0, 5.0});
+  EXPECT_FALSE(model.anyForceTerm());
+  EXPECT_EQ(model.accelerationMS2(60036.1, rKm, vKmS), (Vec3{0.0, 0.0, 0.0}));
+  model.setParameters({{0, 0, 0, 0, 0, 0, 1, 0}, 0, 2.2, 0.02, 70.0, 5.0});
+  EXPECT_EQ(model.accelerationMS2(60036.1, rKm, vKmS), first);
+  EXPECT_EQ(model.term<DragTerm>().atmosphere().profileFile(), profile);
+  EXPECT_EQ(console.str(), "");
 }
 
 TEST(PerturbingAcceleration, IsZeroWithEverySwitchOff) {
-  ForceSettings settings;
+  RunContext context;
   for (int order : {0, 1}) {
-    settings.order = order;
-    settings.K_lunarTide = 1;
-    settings.K_solarTide = 1;
-    const Vec3 a = perturbingAcceleration(60000.5, {1.1, 0.2, -0.3, 0.1, 0.9, 0.2}, settings);
+    ForceModel model(context, {{0, 0, 1, 0, 1, 0, 0, 0}, order});
+    const Vec3 a = perturbingAcceleration(60000.5, {1.1, 0.2, -0.3, 0.1, 0.9, 0.2}, model);
     EXPECT_EQ(a, (Vec3{0.0, 0.0, 0.0})) << "order " << order;
   }
 }
@@ -120,13 +145,53 @@ TEST(PerturbingAcceleration, EachSwitchBringsInItsOwnTerm) {
       {"post-Newtonian", {0, 0, 0, 0, 0, 0, 0, 1}, 0, relativity_perturbation(rKm, vKmS)},
   };
   for (const Case& c : cases) {
-    ForceSettings settings;
-    settings.assign(c.switches, c.order, cd, amrDrag, f107, ap, reflectivity, amrSrp);
-    const Vec3 accel = perturbingAcceleration(mjd, state, settings);
+    ForceModel model(defaultRunContext(),
+                     {c.switches, c.order, cd, amrDrag, f107, ap, reflectivity, amrSrp});
+    const Vec3 accel = perturbingAcceleration(mjd, state, model);
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(accel[k], c.expectedMS2[k] * kAccelerationUnitsPerMS2) << c.what << " " << k;
     }
   }
+}
+
+// With every switch on, the terms are summed in the fixed order gravity
+// field (its value starts the sum), radiation pressure, drag, third bodies,
+// post-Newtonian: the rounding of the result is that of this order, to the
+// bit. The program's model, whose parameters are those of its last
+// integration call, gives the same through the form without a model.
+TEST(PerturbingAcceleration, SumsEveryTermInTheFixedOrder) {
+  const double mjd = 59945.5;
+  const State6 state{0.3, -1.0, 0.4, 0.6, 0.25, 0.5};
+  const Vec3 rKm{state[0] * kKmPerEarthRadius, state[1] * kKmPerEarthRadius,
+                 state[2] * kKmPerEarthRadius};
+  const Vec3 vKmS{state[3] * kKmSPerVelocityUnit, state[4] * kKmSPerVelocityUnit,
+                  state[5] * kKmSPerVelocityUnit};
+  // The drag parameters and the state of the test above, so that the
+  // program's drag term reads the same density profile whichever runs first.
+  const ForceParameters all{{1, 1, 1, 1, 1, 1, 1, 1}, 12, 2.2, 0.02, 130.0, 15.0, 0.3, 0.01};
+  Vec3 sum = aspherical_perturbation(mjd, 12, 1, rKm);
+  for (const Vec3& term : {solar_radiation_pressure(mjd, rKm, 0.3, 0.01),
+                           atmospherical_drag_perturbation(mjd, rKm, vKmS, 2.2, 0.02, 130.0, 15.0),
+                           third_body_perturbation(mjd, rKm, 1, 1, 1, 1),
+                           relativity_perturbation(rKm, vKmS)}) {
+    for (int k = 0; k < 3; ++k) sum[k] += term[k];
+  }
+  ForceModel model(defaultRunContext(), all);
+  const Vec3 accel = perturbingAcceleration(mjd, state, model);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(accel[k], sum[k] * kAccelerationUnitsPerMS2) << k;
+
+  // Far above 100 km read as any kind, whatever the kind of the last call.
+  State6 x{1.1, 0.01, 0.5, 0.01, 0.02, 1.0};
+  State6 out{};
+  integrateOrbit(all.switches, all.gravityOrder, all.dragCoefficient, all.dragAreaToMassM2PerKg,
+                 all.f107, all.ap, all.reflectivity, all.srpAreaToMassM2PerKg, 3, x, mjd, 0.0, out);
+  EXPECT_EQ(defaultForceModel().parameters(), ForceParameters{});  // a zero interval sets nothing
+  integrateOrbit(all.switches, all.gravityOrder, all.dragCoefficient, all.dragAreaToMassM2PerKg,
+                 all.f107, all.ap, all.reflectivity, all.srpAreaToMassM2PerKg, 3, x, mjd,
+                 60.0 * kDaysPerSecond, out);
+  EXPECT_EQ(defaultForceModel().parameters(), all);
+  EXPECT_EQ(perturbingAcceleration(mjd, state), accel);
+  defaultForceModel().setParameters({});
 }
 
 TEST(RswComponents, UnitVectorsFormARightHandedOrthonormalTriad) {
@@ -165,10 +230,11 @@ TEST(RswComponents, AgreeWithTheComponentsFromTheCartesianState) {
 }
 
 TEST(ElementRates, KeplerMotionAloneMovesOnlyLambdaAtTheMeanMotion) {
-  ForceSettings settings;  // every switch off, order 0
+  RunContext context;
+  ForceModel model(context);  // every switch off, order 0
   for (const State6& y : {State6{1.1, 0.5, 0.3, 0.05, -0.02, 1.0},
                           State6{6.6, 2.9, -1.0, 0.0, 0.0, -4.0}}) {
-    const State6 rates = elementRates(7.0e6, y, settings);
+    const State6 rates = elementRates(7.0e6, y, model);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(rates[k], 0.0) << k;
     EXPECT_NEAR(rates[5], std::pow(y[0], -1.5), 1e-15 * std::pow(y[0], -1.5));
   }
@@ -262,12 +328,13 @@ TEST(ElementRates, AnExactlyEquatorialOrbitHasNoNodeRate) {
 }
 
 TEST(CartesianRates, AreVelocityAndInverseSquareAttraction) {
-  ForceSettings settings;
+  RunContext context;
+  ForceModel model(context);
   const State6 y{0.6, -0.8, 0.0, 0.1, 0.2, 0.3};  // |r| = 1
-  const State6 rates = cartesianRates(1000.0, y, settings);
+  const State6 rates = cartesianRates(1000.0, y, model);
   const State6 expected{0.1, 0.2, 0.3, -0.6, 0.8, -0.0};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(rates[k], expected[k], 1e-16) << k;
-  const State6 far = cartesianRates(0.0, {0.0, 0.0, 2.0, 0.0, 0.0, 0.0}, settings);
+  const State6 far = cartesianRates(0.0, {0.0, 0.0, 2.0, 0.0, 0.0, 0.0}, model);
   EXPECT_NEAR(far[5], -0.25, 1e-16);
 }
 

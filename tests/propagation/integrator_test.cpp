@@ -11,6 +11,9 @@
 
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
+#include "kesta/forces/run_context.h"
+#include "kesta/propagation/default_force_model.h"
+#include "kesta/propagation/force_model.h"
 #include "kesta/propagation/integrator.h"
 
 namespace kesta {
@@ -19,6 +22,13 @@ namespace {
 constexpr ForceSwitches kAllOff{0, 0, 0, 0, 0, 0, 0, 0};
 constexpr double kSecondsToTimeUnits = kDaysPerSecond * kTimeUnitsPerDay;
 constexpr double kMjd = 59945.5;
+
+// Kepler motion: a force model with every term off, over a context of its
+// own (which reads no file for it).
+struct KeplerModel {
+  RunContext context;
+  ForceModel model{context};
+};
 
 double energy(const State6& x) {
   const double r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
@@ -31,13 +41,13 @@ Vec3 angularMomentum(const State6& x) {
 
 // Integrates an orbit of kind `kind` over `intervals` output intervals of
 // `stepSeconds`, the way ephemeris generation chains them.
-State6 propagate(State6 x, int kind, int intervals, double stepSeconds, ForceSettings& settings) {
+State6 propagate(State6 x, int kind, int intervals, double stepSeconds, ForceModel& model) {
   double t0 = kMjd;
   const double delta = stepSeconds * kDaysPerSecond;
   for (int k = 0; k < intervals; ++k) {
     State6 next{};
-    EXPECT_EQ(integrateOrbit(kAllOff, 0, 2.2, 0.02, 130.0, 15.0, 0.0, 0.02, kind, x, t0, delta,
-                             next, settings),
+    EXPECT_EQ(integrateOrbit(model, {kAllOff, 0, 2.2, 0.02, 130.0, 15.0, 0.0, 0.02}, kind, x, t0,
+                             delta, next),
               IntegrationOutcome::completed);
     x = next;
     t0 += delta;
@@ -47,7 +57,7 @@ State6 propagate(State6 x, int kind, int intervals, double stepSeconds, ForceSet
 
 // Records the trial steps of one interval.
 std::vector<StepRecord> stepsOf(IntegrationForm form, State6 y, double deltaSeconds,
-                                const ForceSettings& settings) {
+                                ForceModel& model) {
   std::vector<StepRecord> steps;
   const std::function<void(const StepRecord&)> observer = [&steps](const StepRecord& s) {
     steps.push_back(s);
@@ -55,14 +65,14 @@ std::vector<StepRecord> stepsOf(IntegrationForm form, State6 y, double deltaSeco
   IntervalOptions options;
   options.observer = &observer;
   State6 work = y;
-  integrateInterval(form, y, kMjd, deltaSeconds * kDaysPerSecond, work, settings, options);
+  integrateInterval(form, y, kMjd, deltaSeconds * kDaysPerSecond, work, model, options);
   return steps;
 }
 
 TEST(IntegrateOrbit, TwoBodyElementsKeepTheirValuesAndLambdaAdvancesAtTheMeanMotion) {
-  ForceSettings settings;
+  KeplerModel kepler;
   const State6 start{7000.0 * kEarthRadiiPerKm, 0.9, 0.5, 0.005, 0.0086602540378, 2.6};
-  const State6 end = propagate(start, 3, 1440, 60.0, settings);
+  const State6 end = propagate(start, 3, 1440, 60.0, kepler.model);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(end[k], start[k], 1e-12) << k;
   const double n = std::pow(start[0], -1.5);
   const double advance = n * (1440 * 60.0 * kDaysPerSecond) * kTimeUnitsPerDay;
@@ -74,9 +84,9 @@ TEST(IntegrateOrbit, TwoBodyCartesianMotionMatchesKeplerAndKeepsItsInvariants) {
   // anomaly advanced by n dt.
   const State6 classical{1.25, 0.15, 0.7, 0.4, 1.9, 0.3};
   const State6 start = classicalToCartesian(classical);
-  ForceSettings settings;
+  KeplerModel kepler;
   const int intervals = 1440;
-  const State6 end = propagate(start, 2, intervals, 60.0, settings);
+  const State6 end = propagate(start, 2, intervals, 60.0, kepler.model);
   State6 advanced = classical;
   advanced[5] += std::pow(classical[0], -1.5) * intervals * 60.0 * kSecondsToTimeUnits;
   const State6 expected = classicalToCartesian(advanced);
@@ -89,14 +99,14 @@ TEST(IntegrateOrbit, TwoBodyCartesianMotionMatchesKeplerAndKeepsItsInvariants) {
 
 TEST(IntegrateOrbit, BackwardIntegrationRetracesTheForwardOne) {
   const State6 start = classicalToCartesian({1.1, 0.05, 1.2, 2.0, 0.3, 4.0});
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 x = start;
   State6 forward{}, back{};
-  integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 2, x, kMjd, 0.25, forward, settings);
+  integrateOrbit(kepler.model, 2, x, kMjd, 0.25, forward);
   State6 y = forward;
-  integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 2, y, kMjd + 0.25, -0.25, back, settings);
+  integrateOrbit(kepler.model, 2, y, kMjd + 0.25, -0.25, back);
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(back[k], start[k], 1e-11) << k;
-  const auto steps = stepsOf(IntegrationForm::cartesian, forward, -0.25 * 86400.0, settings);
+  const auto steps = stepsOf(IntegrationForm::cartesian, forward, -0.25 * 86400.0, kepler.model);
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.front().hTimeUnits, -kInitialStepTimeUnits);
   for (const StepRecord& s : steps) EXPECT_LT(s.hTimeUnits, 0.0);
@@ -107,7 +117,7 @@ TEST(RungeKuttaStep, LocalErrorsShrinkAtTheOrdersOfThePair) {
   // form: halving h divides the error of the 8th-order solution by about
   // 2^9 and the error estimate (local error of the 7th-order one) by about
   // 2^8. A single wrong coefficient of the pair lowers these rates.
-  ForceSettings settings;
+  KeplerModel kepler;
   const State6 classical{1.0, 0.3, 0.5, 0.2, 0.4, 0.0};
   const State6 y = classicalToCartesian(classical);
   double previousError = 0.0;
@@ -115,7 +125,7 @@ TEST(RungeKuttaStep, LocalErrorsShrinkAtTheOrdersOfThePair) {
   for (double h : {0.2, 0.1, 0.05}) {
     State6 out{};
     double estimate = 0.0;
-    rungeKuttaStep(IntegrationForm::cartesian, 1000.0, h, y, out, estimate, settings);
+    rungeKuttaStep(IntegrationForm::cartesian, 1000.0, h, y, out, estimate, kepler.model);
     State6 advanced = classical;
     advanced[5] += h;
     const State6 exact = classicalToCartesian(advanced);
@@ -133,9 +143,9 @@ TEST(RungeKuttaStep, LocalErrorsShrinkAtTheOrdersOfThePair) {
 }
 
 TEST(IntegrateInterval, SixtySecondsIsOneStepShortenedToTheInterval) {
-  ForceSettings settings;
+  KeplerModel kepler;
   const State6 leo = classicalToCartesian({1.1, 0.01, 0.9, 0.0, 0.0, 0.0});
-  const auto steps = stepsOf(IntegrationForm::cartesian, leo, 60.0, settings);
+  const auto steps = stepsOf(IntegrationForm::cartesian, leo, 60.0, kepler.model);
   ASSERT_EQ(steps.size(), 1u);
   const double span = 60.0 * kDaysPerSecond * kTimeUnitsPerDay;
   EXPECT_TRUE(steps[0].accepted);
@@ -144,11 +154,11 @@ TEST(IntegrateInterval, SixtySecondsIsOneStepShortenedToTheInterval) {
 }
 
 TEST(IntegrateInterval, OneHundredFiftySecondsAreSixtySixtyThirty) {
-  ForceSettings settings;
+  KeplerModel kepler;
   // A low orbit, where 60-s steps pass the tolerance without being very
   // accurate (errors between 1.5e-15 and 1.5e-13).
   const State6 leo = classicalToCartesian({1.05, 0.02, 0.9, 0.0, 0.0, 0.0});
-  const auto steps = stepsOf(IntegrationForm::cartesian, leo, 150.0, settings);
+  const auto steps = stepsOf(IntegrationForm::cartesian, leo, 150.0, kepler.model);
   ASSERT_EQ(steps.size(), 3u);
   for (const StepRecord& s : steps) EXPECT_TRUE(s.accepted);
   for (int k = 0; k < 2; ++k) {
@@ -165,9 +175,9 @@ TEST(IntegrateInterval, OneHundredFiftySecondsAreSixtySixtyThirty) {
 TEST(IntegrateInterval, VeryAccurateStepsDoubleUntilTheLastIsShortened) {
   // Kepler motion in elements has constant rates, so every error estimate is
   // at the rounding level: 60, 120, 240, ... s, then the rest of the day.
-  ForceSettings settings;
+  KeplerModel kepler;
   const State6 y{1.1, 0.9, 0.5, 0.01, 0.0, 0.0};
-  const auto steps = stepsOf(IntegrationForm::elements, y, 86400.0, settings);
+  const auto steps = stepsOf(IntegrationForm::elements, y, 86400.0, kepler.model);
   const double span = 86400.0 * kDaysPerSecond * kTimeUnitsPerDay;
   ASSERT_EQ(steps.size(), 11u);
   double elapsed = 0.0;
@@ -182,9 +192,9 @@ TEST(IntegrateInterval, VeryAccurateStepsDoubleUntilTheLastIsShortened) {
 
 TEST(IntegrateInterval, ARejectedStepIsHalvedAndRetriedFromTheSameTime) {
   // Near the perigee of a very eccentric orbit a 60-s step fails.
-  ForceSettings settings;
+  KeplerModel kepler;
   const State6 eccentric = classicalToCartesian({3.0, 0.65, 0.5, 0.0, 0.0, 0.0});
-  const auto steps = stepsOf(IntegrationForm::cartesian, eccentric, 600.0, settings);
+  const auto steps = stepsOf(IntegrationForm::cartesian, eccentric, 600.0, kepler.model);
   ASSERT_GE(steps.size(), 2u);
   ASSERT_FALSE(steps[0].accepted);
   EXPECT_GT(steps[0].error, kStepTolerance);
@@ -200,10 +210,10 @@ TEST(IntegrateInterval, ARejectedStepIsHalvedAndRetriedFromTheSameTime) {
 }
 
 TEST(IntegrateInterval, ElementFormWrapsLambdaAfterEveryAcceptedStep) {
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 y{1.0, 0.5, 0.1, 0.0, 0.0, 6.2};
   State6 work = y;
-  integrateInterval(IntegrationForm::elements, y, kMjd, 0.5, work, settings);
+  integrateInterval(IntegrationForm::elements, y, kMjd, 0.5, work, kepler.model);
   EXPECT_GT(work[5], 2.0 * kPi);  // the last step started from a wrapped value but did not wrap
   EXPECT_EQ(y[5], std::fmod(work[5], 2.0 * kPi));
   EXPECT_LT(std::fabs(y[5]), 2.0 * kPi);
@@ -211,29 +221,47 @@ TEST(IntegrateInterval, ElementFormWrapsLambdaAfterEveryAcceptedStep) {
 
 TEST(IntegrateOrbit, ZeroIntervalCopiesTheStateAndLeavesTheSettings) {
   for (int kind : {1, 2, 3, 7}) {
-    ForceSettings settings;
+    KeplerModel kepler;
     State6 x{1.2, 0.1, 0.3, 0.4, 0.5, 0.6};
     State6 out{9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(integrateOrbit({1, 1, 1, 1, 1, 1, 1, 1}, 8, 1, 2, 3, 4, 5, 6, kind, x, kMjd, 0.0, out,
-                             settings),
+    EXPECT_EQ(integrateOrbit(kepler.model, {{1, 1, 1, 1, 1, 1, 1, 1}, 8, 1, 2, 3, 4, 5, 6}, kind,
+                             x, kMjd, 0.0, out),
               IntegrationOutcome::completed);
     EXPECT_EQ(out, x) << kind;
-    EXPECT_EQ(settings.order, 0) << kind;
-    EXPECT_EQ(settings.K_lunar, 0) << kind;
-    EXPECT_EQ(settings.lastKind, 3) << kind;
+    EXPECT_EQ(kepler.model.parameters(), ForceParameters{}) << kind;
+    EXPECT_FALSE(kepler.model.anyForceTerm()) << kind;
+    EXPECT_EQ(kepler.model.settings.lastKind, 3) << kind;
   }
 }
 
 TEST(IntegrateOrbit, StoresTheSettingsAndKindOfTheCall) {
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 x{1.2, 0.1, 0.3, 0.4, 0.5, 0.6};
   State6 out{9, 9, 9, 9, 9, 9};
-  integrateOrbit({0, 0, 5, 0, 5, 0, 0, 0}, 1, 1, 2, 3, 4, 5, 6, 8, x, kMjd, 0.1, out, settings);
+  const ForceParameters parameters{{0, 0, 5, 0, 5, 0, 0, 0}, 1, 1, 2, 3, 4, 5, 6};
+  integrateOrbit(kepler.model, parameters, 8, x, kMjd, 0.1, out);
   EXPECT_EQ(out, (State6{9, 9, 9, 9, 9, 9}));  // an unknown kind leaves the output alone
-  EXPECT_EQ(settings.lastKind, 8);
-  EXPECT_EQ(settings.order, 1);
-  EXPECT_EQ(settings.K_lunarTide, 5);
-  EXPECT_EQ(settings.amrSRP, 6.0);
+  EXPECT_EQ(kepler.model.settings.lastKind, 8);
+  EXPECT_EQ(kepler.model.parameters(), parameters);
+}
+
+// The system's form without a model is the same call on the program's
+// force model, which keeps the parameters and kind of the call.
+TEST(IntegrateOrbit, TheFormWithoutAModelIsTheCallOnTheProgramsModel) {
+  const ForceParameters parameters{kAllOff, 0, 2.2, 0.02, 130.0, 15.0, 0.3, 0.02};
+  // Far above 100 km read as any kind, whatever the kind of the last call.
+  State6 x{1.1, 0.01, 0.5, 0.01, 0.02, 1.0};
+  State6 y = x;
+  State6 viaDefault{}, viaModel{};
+  integrateOrbit(kAllOff, 0, 2.2, 0.02, 130.0, 15.0, 0.3, 0.02, 1, x, kMjd, 0.1, viaDefault);
+  KeplerModel kepler;
+  integrateOrbit(kepler.model, parameters, 1, y, kMjd, 0.1, viaModel);
+  EXPECT_EQ(viaDefault, viaModel);
+  ForceModel& model = defaultForceModel();
+  EXPECT_EQ(&model, &defaultRunContext().part<ForceModel>());
+  EXPECT_EQ(model.parameters(), parameters);
+  EXPECT_EQ(model.settings.lastKind, 1);
+  integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 3, x, kMjd, 0.1, viaDefault);  // leave kind 3
 }
 
 TEST(IntegrateOrbit, ResultAnglesAreWrappedKeepingTheirSigns) {
@@ -242,10 +270,10 @@ TEST(IntegrateOrbit, ResultAnglesAreWrappedKeepingTheirSigns) {
   };
   const Case cases[] = {{0.5, 7.0, 13.0}, {-0.5, -7.0, -13.0}, {4.0, 0.2, 0.1}, {-4.0, 6.0, -6.0}};
   for (const Case& c : cases) {
-    ForceSettings settings;
+    KeplerModel kepler;
     State6 x{1.1, c.inclination, c.raan, 0.0, 0.0, c.lambda};
     State6 out{};
-    integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 3, x, kMjd, 60.0 * kDaysPerSecond, out, settings);
+    integrateOrbit(kepler.model, 3, x, kMjd, 60.0 * kDaysPerSecond, out);
     EXPECT_EQ(out[1], std::fmod(c.inclination, kPi));
     EXPECT_EQ(out[2], std::fmod(c.raan, 2.0 * kPi));
     EXPECT_LT(std::fabs(out[5]), 2.0 * kPi);
@@ -255,10 +283,10 @@ TEST(IntegrateOrbit, ResultAnglesAreWrappedKeepingTheirSigns) {
 }
 
 TEST(IntegrateOrbit, ClassicalKindIsIntegratedAsNonSingularElements) {
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 x{1.1, 0.02, 0.9, 0.4, 1.0, 0.5};
   State6 out{};
-  integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 1, x, kMjd, 0.01, out, settings);
+  integrateOrbit(kepler.model, 1, x, kMjd, 0.01, out);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[k], x[k], 1e-14) << k;
   const double advance = std::pow(1.1, -1.5) * 0.01 * kTimeUnitsPerDay;
   EXPECT_NEAR(std::remainder(out[4] + out[5] - (x[4] + x[5] + advance), 2.0 * kPi), 0.0, 1e-12);
@@ -279,23 +307,24 @@ TEST(IntegrateOrbit, AltitudeGuardUsesTheKindOfThePreviousCall) {
       {3, {low, 0.0, 0.0, 0.0, 1.0, 0.0}, false},       // no such guard for kind 3
   };
   for (const Case& c : cases) {
-    ForceSettings settings;
-    settings.lastKind = c.previousKind;
+    std::ostringstream console;
+    RunContext context(console);
+    ForceModel model(context);
+    model.settings.lastKind = c.previousKind;
     State6 x = c.x;
     State6 out{5, 5, 5, 5, 5, 5};
-    std::ostringstream console;
     // Integrate as kind 7, which leaves the output alone unless guarded.
     const IntegrationOutcome outcome =
-        integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 7, x, kMjd, 0.01, out, settings, console);
+        integrateOrbit(model, 7, x, kMjd, 0.01, out);
     if (c.guarded) {
       EXPECT_EQ(out, State6{}) << c.previousKind;
       EXPECT_EQ(console.str(), " stop prediction as the orbit is lower than 100 km.\n");
       EXPECT_EQ(outcome, IntegrationOutcome::belowMinimumAltitude);
-      EXPECT_EQ(settings.lastKind, c.previousKind);
+      EXPECT_EQ(model.settings.lastKind, c.previousKind);
     } else {
       EXPECT_EQ(out, (State6{5, 5, 5, 5, 5, 5})) << c.previousKind;
       EXPECT_EQ(console.str(), "");
-      EXPECT_EQ(settings.lastKind, 7);
+      EXPECT_EQ(model.settings.lastKind, 7);
     }
   }
 }
@@ -310,9 +339,9 @@ TEST(IntegrateOrbit, EquatorialOrbitsFollowKeplerInsteadOfTurningIntoNonNumbers)
       {1.3, 3.0e-6, 1.5, 0.01, 0.02, 0.5},          // nearly equatorial
   };
   for (const State6& start : orbits) {
-    ForceSettings settings;
+    KeplerModel kepler;
     const int intervals = 240;  // one day at 360 s
-    const State6 end = propagate(start, 3, intervals, 360.0, settings);
+    const State6 end = propagate(start, 3, intervals, 360.0, kepler.model);
     for (double value : end) ASSERT_TRUE(std::isfinite(value));
     EXPECT_NEAR(end[0], start[0], 1e-11);
     EXPECT_NEAR(std::hypot(end[3], end[4]), std::hypot(start[3], start[4]), 1e-11);
@@ -362,10 +391,10 @@ TEST(IntegrateOrbit, StopsAtTheMinimumPerigeeAltitudeOrANonFiniteState) {
       {"ordinary", {1.2, 0.9, 0.1, 0.01, 0.0, 0.0}, IntegrationOutcome::completed},
   };
   for (const Case& c : cases) {
-    ForceSettings settings;
+    KeplerModel kepler;
     State6 x = c.x;
     State6 out{};
-    EXPECT_EQ(integrateOrbit(kAllOff, 0, 0, 0, 0, 0, 0, 0, 3, x, kMjd, 0.5, out, settings),
+    EXPECT_EQ(integrateOrbit(kepler.model, 3, x, kMjd, 0.5, out),
               c.expected)
         << c.what;
   }
@@ -373,22 +402,22 @@ TEST(IntegrateOrbit, StopsAtTheMinimumPerigeeAltitudeOrANonFiniteState) {
 
 TEST(IntegrateInterval, StopsWhenTheRadiusReachesTheGivenLimit) {
   // From apogee r = 1.5 towards perigee r = 1.1; stop at r <= 1.3.
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 y = classicalToCartesian({1.3, 0.2 / 1.3, 0.5, 0.0, 0.0, kPi});
   State6 work = y;
   IntervalOptions options;
   options.stopAtOrBelowRadius = 1.3;
-  EXPECT_EQ(integrateInterval(IntegrationForm::cartesian, y, kMjd, 0.5, work, settings, options),
+  EXPECT_EQ(integrateInterval(IntegrationForm::cartesian, y, kMjd, 0.5, work, kepler.model, options),
             IntegrationOutcome::belowMinimumAltitude);
   EXPECT_LE(std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]), 1.3);
   EXPECT_GT(std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]), 1.25);
 }
 
 TEST(IntegrateInterval, AStateAtTheOriginEndsInsteadOfHalvingForever) {
-  ForceSettings settings;
+  KeplerModel kepler;
   State6 y{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   State6 work = y;
-  EXPECT_EQ(integrateInterval(IntegrationForm::cartesian, y, kMjd, 0.1, work, settings),
+  EXPECT_EQ(integrateInterval(IntegrationForm::cartesian, y, kMjd, 0.1, work, kepler.model),
             IntegrationOutcome::nonFiniteState);
 }
 
