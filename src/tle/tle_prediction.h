@@ -74,7 +74,8 @@ struct TlePredictionResult {
 // next record. `save` writes each ephemeris to
 // "<outputDir>ephTLE/Eph_NNNNN.txt"; `release` then frees it. Throws
 // std::invalid_argument for a frame other than 1 or 2 and an unknown
-// gravity set, DataFileError for an output folder that does not exist.
+// gravity set, OutputFileError for an output folder that does not exist or
+// a file that cannot be written.
 TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE>& records,
                                         std::span<const double> times, std::int32_t frame, bool save,
                                         bool release, const TleOptions& options = {},
