@@ -43,6 +43,7 @@ enum class Input {
   kScenario,       // the sample scenario's files/input/
   kOd,             // the OD example's files/ and observations/
   kOutputBlocked,  // a regular file named files/output
+  kFileBlocked,    // a folder in place of files/output/ephTLE/Eph_00005.txt
 };
 
 struct Case {
@@ -93,6 +94,9 @@ const std::vector<Case>& cases() {
        "Error: data file \"<data>" + kDamagedEop + "\": "},
       {"unwritable output", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kOutputBlocked,
        {kTle, "0", "1", "0.5", "2"}, 2, "Error: output file \"files/output/ephTLE\": the folder cannot be created"},
+      {"unwritable output file", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kFileBlocked,
+       {kTle, "0", "1", "0.5", "2", "--threads", "2"}, 2,
+       "Error: output file \"files/output/ephTLE/Eph_00005.txt\": cannot be opened for writing"},
       // scenario_prediction
       {"success", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {}, 0, ""},
       {"refused argument", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--fast"}, 2,
@@ -181,6 +185,9 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
     case Input::kOutputBlocked:
       fs::create_directories(dir / "files");
       std::ofstream(dir / "files" / "output") << "not a folder\n";
+      break;
+    case Input::kFileBlocked:
+      fs::create_directories(dir / "files" / "output" / "ephTLE" / "Eph_00005.txt");
       break;
   }
 
