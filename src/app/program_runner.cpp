@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "kesta/core/kesta_error.h"
 #include "kesta/core/stop.h"
+#include "kesta/forces/run_context.h"
 
 namespace kesta {
 
@@ -18,16 +20,39 @@ int runProgram(const std::function<int()>& body, const ProgramStreams& streams, 
     out.flush();
     err << error.what() << '\n';
     if (!dataFileNote.empty()) err << dataFileNote << '\n';
-    return kDataFileErrorExitStatus;
+    return exit_status::kBadDataOrInput;
   } catch (const OutputFileError& error) {
     out.flush();
     err << error.what() << '\n';
-    return kDataFileErrorExitStatus;
+    return exit_status::kBadDataOrInput;
+  } catch (const KestaError& error) {
+    out.flush();
+    err << "Error: " << error.what() << '\n';
+    return exit_status::exitStatusForErrorCode(error.code());
   } catch (const std::exception& error) {
     out.flush();
     err << "Error: " << error.what() << '\n';
-    return kUnexpectedErrorExitStatus;
+    return exit_status::kInternalFault;
   }
+}
+
+int runProgramWithData(const std::function<int(RunContext& context)>& body, const ProgramStreams& streams) {
+  return runProgramWithData(chooseDataDirectory(), body, streams);
+}
+
+int runProgramWithData(const DataDirectoryChoice& data, const std::function<int(RunContext& context)>& body,
+                       const ProgramStreams& streams) {
+  const bool defaultData = data.source == DataDirectorySource::kWorkingDirectory;
+  // The working directory's KESTA/files/ needs no note: the file errors
+  // name it already.
+  const std::string note = defaultData ? std::string() : describeDataDirectory(data);
+  return runProgram(
+      [&] {
+        if (defaultData) return body(defaultRunContext());
+        RunContext context(*streams.out, data.path);
+        return body(context);
+      },
+      streams, note);
 }
 
 }  // namespace kesta

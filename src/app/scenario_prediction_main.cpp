@@ -1,12 +1,14 @@
 // scenario_prediction: runs the satellite scenario of the working directory
-// (files/input/ beside KESTA/files/): predicts its satellites, simulates the
-// observations of its accesses and writes them under files/output/obsData/.
-// --oem also writes each satellite's ephemeris as an OEM under
-// files/output/oem/.
+// (files/input/): predicts its satellites, simulates the observations of its
+// accesses and writes them under files/output/obsData/. --oem also writes
+// each satellite's ephemeris as an OEM under files/output/oem/. Data from
+// "KESTA/files/" under the working directory, else $KESTA_DATA_DIR, else the
+// installed data (see program_runner.h).
 #include <iostream>
 #include <string>
 
 #include "kesta/app/program_runner.h"
+#include "kesta/core/exit_status.h"
 #include "kesta/forces/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 
@@ -18,11 +20,11 @@ int main(int argc, char** argv) {
     } else {
       std::cerr << " scenario_prediction: unknown option \"" << argv[i] << "\"\n"
                 << " Usage: scenario_prediction [--oem]\n";
-      return 2;
+      return kesta::exit_status::kBadDataOrInput;
     }
   }
-  return kesta::runProgram([&] {
-    kesta::runObservationSimulation(kesta::defaultRunContext(), oem);
-    return 0;
+  return kesta::runProgramWithData([&](kesta::RunContext& context) {
+    kesta::runObservationSimulation(context, oem);
+    return kesta::exit_status::kSuccess;
   });
 }

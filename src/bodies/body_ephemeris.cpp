@@ -13,10 +13,6 @@ namespace kesta {
 
 namespace {
 
-constexpr int kErrUnimplemented = 2;
-constexpr int kErrInvalidBody = 3014;
-constexpr int kErrInvalidModel = 3015;
-
 constexpr double kJdMinusMjd = 2400000.5;
 
 // Units of the element models: their own Earth radius and velocity unit,
@@ -160,7 +156,7 @@ BodyStatus BodyEphemeris::body_ephemeris_pv(std::string_view model, double t, st
   static constexpr std::string_view kSub = "ceph";
   heap_->checkIn(kSub);
   if (target < 1 || target > 11 || centre < 1 || centre > 11) {
-    heap_->raiseError(kErrInvalidBody, kSub);
+    heap_->raiseError(errc::kInvalidBodyId, kSub);
     return BodyStatus::kError;
   }
   if (target == centre) {
@@ -206,10 +202,10 @@ BodyStatus BodyEphemeris::geocentricState(std::int32_t body, double mjd, std::st
     case 7:
     case 8:
     case 9:
-      heap_->raiseError(kErrUnimplemented, "ceph");
+      heap_->raiseError(errc::kUnimplemented, "ceph");
       return BodyStatus::kError;
     default:
-      heap_->raiseError(kErrInvalidBody, "ceph");
+      heap_->raiseError(errc::kInvalidBodyId, "ceph");
       return BodyStatus::kError;
   }
 }
@@ -222,10 +218,10 @@ BodyStatus BodyEphemeris::planet(std::int32_t body, double mjd, std::string_view
   if (name.isFile()) {
     if (fromFile(body, mjd, pv) == BodyStatus::kError) return BodyStatus::kError;
   } else if (name.is("secular")) {
-    heap_->raiseError(kErrUnimplemented, sub);
+    heap_->raiseError(errc::kUnimplemented, sub);
     return BodyStatus::kError;
   } else {
-    heap_->raiseError(kErrInvalidModel, sub);
+    heap_->raiseError(errc::kInvalidBodyEphemerisType, sub);
     return BodyStatus::kError;
   }
   heap_->checkOut(sub);
@@ -248,7 +244,7 @@ BodyStatus BodyEphemeris::sun(double mjd, std::string_view model, State6& pv) {
       solarNoteShown_ = true;
     }
   } else {
-    heap_->raiseError(kErrInvalidModel, kSub);
+    heap_->raiseError(errc::kInvalidBodyEphemerisType, kSub);
     return BodyStatus::kError;
   }
   if (heap_->pending()) return BodyStatus::kError;
@@ -274,7 +270,7 @@ BodyStatus BodyEphemeris::moon(double mjd, std::string_view model, State6& pv) {
     status = fitted(0, mjd, pv);
     if (status == BodyStatus::kOk) lunarVelocityNote("fitspec");
   } else {
-    heap_->raiseError(kErrInvalidModel, kSub);
+    heap_->raiseError(errc::kInvalidBodyEphemerisType, kSub);
     return BodyStatus::kError;
   }
   if (heap_->pending()) return BodyStatus::kError;

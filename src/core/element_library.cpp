@@ -13,16 +13,6 @@ namespace kesta {
 namespace {
 
 // Catalogue codes of this library.
-constexpr int kErrUnimplemented = 2;
-constexpr int kErrMissingArguments = 7;
-constexpr int kErrInvalidArguments = 16;
-constexpr int kErrNoConvergence = 1002;
-constexpr int kErrSemiMajorAxis = 2001;
-constexpr int kErrEccentricity = 2002;
-constexpr int kErrStateType = 2003;
-constexpr int kErrOperation = 2004;
-constexpr int kErrElement = 2005;
-constexpr int kErrXiEta = 2006;
 
 // 1/a below this is not an ellipse.
 constexpr double kMinInverseA = 1e-15;
@@ -137,7 +127,7 @@ Kind4Anomalies kind4Anomalies(const State6& s) noexcept {
 
 // ---- heap-reporting routines ----
 
-bool ElementLibrary::fail(int code, std::string_view sub) {
+bool ElementLibrary::fail(errc::Code code, std::string_view sub) {
   heap_->raiseError(code, sub);
   return false;
 }
@@ -150,7 +140,7 @@ bool ElementLibrary::scaleState(const State6& in, std::int32_t code, std::string
     heap_->printWarning("Default unit is used when necessary unit is absent. Further warnings suppressed.", kSub);
     unitWarningShown_ = true;
   }
-  if (code < 1 || code > 4) return fail(kErrStateType, kSub);
+  if (code < 1 || code > 4) return fail(errc::kInvalidStateType, kSub);
   const double l = L.value_or(1.0);
   const double t = T.value_or(1.0);
   const double d = kRadiansPerDegree;
@@ -167,7 +157,7 @@ bool ElementLibrary::scaleState(const State6& in, std::int32_t code, std::string
   } else if (k == "reset" || k == "restore" || k == "restoration") {
     for (std::size_t n = 0; n < 6; ++n) out[n] = in[n] / scale[n];
   } else {
-    return fail(kErrOperation, kSub);
+    return fail(errc::kUnknownOperation, kSub);
   }
   heap_->checkOut(kSub);
   return true;
@@ -177,7 +167,7 @@ bool ElementLibrary::convertState(const State6& in, std::int32_t from, std::int3
   static constexpr std::string_view kSub = "cvst";
   heap_->checkIn(kSub);
   out = {};
-  if (from < 1 || from > 4 || to < 1 || to > 4) return fail(kErrStateType, kSub);
+  if (from < 1 || from > 4 || to < 1 || to > 4) return fail(errc::kInvalidStateType, kSub);
   switch (from * 1000 + to) {
     case 1002:
       if (!pvToKepler(in, out, mu)) return false;
@@ -213,7 +203,7 @@ bool ElementLibrary::convertState(const State6& in, std::int32_t from, std::int3
       nonsingular2ToKepler(in, &out);
       break;
     default:
-      return fail(kErrUnimplemented, kSub);
+      return fail(errc::kUnimplemented, kSub);
   }
   heap_->checkOut(kSub);
   return true;
@@ -225,20 +215,20 @@ bool ElementLibrary::convertAnomaly(std::string_view keyword, double e, double* 
   const Keyword k(keyword);
   const double s = std::sqrt(1.0 - e * e);
   if (k == "mean") {
-    if (M == nullptr) return fail(kErrMissingArguments, kSub);
+    if (M == nullptr) return fail(errc::kMissingArguments, kSub);
     const double ecc = keplerNewton(e, *M);
     if (heap_->pending()) return false;
     if (E != nullptr) *E = ecc;
     if (f != nullptr) *f = std::atan2(s * std::sin(ecc), std::cos(ecc) - e);
   } else if (k == "eccentric") {
-    if (E == nullptr) return fail(kErrMissingArguments, kSub);
+    if (E == nullptr) return fail(errc::kMissingArguments, kSub);
     const double ecc = *E;
     if (f != nullptr) *f = std::atan2(s * std::sin(ecc), std::cos(ecc) - e);
     if (M != nullptr) *M = ecc - e * std::sin(ecc);
   } else if (k == "true") {
-    if (f == nullptr) return fail(kErrMissingArguments, kSub);
+    if (f == nullptr) return fail(errc::kMissingArguments, kSub);
   } else {
-    return fail(kErrStateType, kSub);
+    return fail(errc::kInvalidStateType, kSub);
   }
   heap_->checkOut(kSub);
   return true;
@@ -250,9 +240,9 @@ bool ElementLibrary::convertLongitude(std::string_view keyword, double xi, doubl
   heap_->checkIn(kSub);
   const Keyword k(keyword);
   if (k == "mean") {
-    if (!lambda) return fail(kErrMissingArguments, kSub);
+    if (!lambda) return fail(errc::kMissingArguments, kSub);
     const double e2 = xi * xi + eta * eta;
-    if (!(e2 < 1.0)) return fail(kErrXiEta, kSub);
+    if (!(e2 < 1.0)) return fail(errc::kEccentricityFromXiEta, kSub);
     const double ut = keplerGeneralized(xi, eta, *lambda);
     if (heap_->pending()) return false;
     const double eCosE = xi * std::cos(ut) + eta * std::sin(ut);
@@ -260,9 +250,9 @@ bool ElementLibrary::convertLongitude(std::string_view keyword, double xi, doubl
     if (uTilde != nullptr) *uTilde = ut;
     if (u != nullptr) *u = ut + trueMinusEccentric(eSinE, eCosE, std::sqrt(1.0 - e2));
   } else if (k == "eccentric" || k == "true") {
-    return fail(kErrUnimplemented, kSub);
+    return fail(errc::kUnimplemented, kSub);
   } else {
-    return fail(kErrStateType, kSub);
+    return fail(errc::kInvalidStateType, kSub);
   }
   heap_->checkOut(kSub);
   return true;
@@ -272,12 +262,12 @@ double ElementLibrary::keplerNewton(double e, double M) {
   static constexpr std::string_view kSub = "keq0";
   heap_->checkIn(kSub);
   if (!(e >= 0.0 && e < 1.0)) {
-    heap_->raiseError(kErrEccentricity, kSub);
+    heap_->raiseError(errc::kEccentricityOutOfRange, kSub);
     return M;
   }
   const KeplerSolution s = solveKeplerNewton(e, M);
   if (!s.converged) {
-    heap_->raiseError(kErrNoConvergence, kSub);
+    heap_->raiseError(errc::kNoConvergence, kSub);
     return s.E;
   }
   heap_->checkOut(kSub);
@@ -289,7 +279,7 @@ double ElementLibrary::keplerGeneralized(double xi, double eta, double lambda) {
   heap_->checkIn(kSub);
   const KeplerSolution s = solveGeneralizedKepler(xi, eta, lambda);
   if (!s.converged) {
-    heap_->raiseError(kErrNoConvergence, kSub);
+    heap_->raiseError(errc::kNoConvergence, kSub);
     return lambda;
   }
   heap_->checkOut(kSub);
@@ -300,8 +290,8 @@ bool ElementLibrary::keplerToPV(const State6& kep, State6& pv, double mu) {
   static constexpr std::string_view kSub = "k2pv";
   heap_->checkIn(kSub);
   const double a = kep[0], e = kep[1];
-  if (!(a > 0.0)) return fail(kErrSemiMajorAxis, kSub);
-  if (!(e >= 0.0 && e < 1.0)) return fail(kErrEccentricity, kSub);
+  if (!(a > 0.0)) return fail(errc::kSemiMajorAxisNotPositive, kSub);
+  if (!(e >= 0.0 && e < 1.0)) return fail(errc::kEccentricityOutOfRange, kSub);
   Vec3 P, Q;
   planeAxes(kep[3], kep[2], kep[4], P, Q);
   const double E = keplerNewton(e, kep[5]);
@@ -324,10 +314,10 @@ bool ElementLibrary::pvToKepler(const State6& pv, State6& kep, double mu) {
   const Vec3 r = position(pv), v = velocity(pv);
   const double rn = norm(r), v2 = dot(v, v);
   const double invA = 2.0 / rn - v2 / mu;
-  if (invA <= kMinInverseA) return fail(kErrSemiMajorAxis, kSub);
+  if (invA <= kMinInverseA) return fail(errc::kSemiMajorAxisNotPositive, kSub);
   const Vec3 h = cross(r, v);
   const double hn = norm(h);
-  if (!(rn > 0.0) || !(hn > 0.0)) return fail(kErrInvalidArguments, kSub);
+  if (!(rn > 0.0) || !(hn > 0.0)) return fail(errc::kInvalidArguments, kSub);
   const double a = 1.0 / invA;
   const double sqrtMuA = std::sqrt(mu * a);
   const double eSinE = dot(r, v) / sqrtMuA;
@@ -338,7 +328,7 @@ bool ElementLibrary::pvToKepler(const State6& pv, State6& kep, double mu) {
     e = std::sqrt(e2);
     E = std::atan2(eSinE, eCosE);
   }
-  if (e >= 1.0) return fail(kErrEccentricity, kSub);
+  if (e >= 1.0) return fail(errc::kEccentricityOutOfRange, kSub);
   const double M = E - (e == 0.0 ? 0.0 : eSinE);
   const double cE = std::cos(E), sE = std::sin(E);
   const double k = std::sqrt(a / mu);
@@ -379,9 +369,9 @@ bool ElementLibrary::nonsingular1ToPV(const State6& ns, State6& pv, double mu) {
   static constexpr std::string_view kSub = "12pv";
   heap_->checkIn(kSub);
   const double a = ns[0], i = ns[1], O = ns[2], xi = ns[3], eta = ns[4];
-  if (!(a > 0.0)) return fail(kErrSemiMajorAxis, kSub);
+  if (!(a > 0.0)) return fail(errc::kSemiMajorAxisNotPositive, kSub);
   const double e2 = xi * xi + eta * eta;
-  if (!(e2 < 1.0)) return fail(kErrXiEta, kSub);
+  if (!(e2 < 1.0)) return fail(errc::kEccentricityFromXiEta, kSub);
   double ut = 0.0, u = 0.0;
   if (!convertLongitude("mean", xi, eta, ns[5], &ut, &u)) return false;
   const double r = a * (1.0 - xi * std::cos(ut) - eta * std::sin(ut));
@@ -455,14 +445,14 @@ bool ElementLibrary::orbitFrameMatrix(const State6* cartesian, const State6* res
   heap_->checkIn(kSub);
   m = {};
   const int given = (cartesian != nullptr) + (reserved != nullptr) + (nonsingular != nullptr);
-  if (given > 1) return fail(kErrInvalidArguments, kSub);
-  if (given == 0) return fail(kErrMissingArguments, kSub);
-  if (reserved != nullptr) return fail(kErrUnimplemented, kSub);
+  if (given > 1) return fail(errc::kInvalidArguments, kSub);
+  if (given == 0) return fail(errc::kMissingArguments, kSub);
+  if (reserved != nullptr) return fail(errc::kUnimplemented, kSub);
   if (cartesian != nullptr) {
     const Vec3 r = position(*cartesian), v = velocity(*cartesian);
     const Vec3 h = cross(r, v);
     const double rn = norm(r), hn = norm(h);
-    if (!(rn > 0.0) || !(hn > 0.0)) return fail(kErrInvalidArguments, kSub);
+    if (!(rn > 0.0) || !(hn > 0.0)) return fail(errc::kInvalidArguments, kSub);
     const Vec3 rh = scaled(r, 1.0 / rn), hh = scaled(h, 1.0 / hn);
     m = {rh, cross(hh, rh), hh};
   } else {
@@ -482,9 +472,9 @@ bool ElementLibrary::stateElementPartials(const State6& pv, std::int32_t code, P
                                           double mu) {
   static constexpr std::string_view kSub = "dcdx";
   heap_->checkIn(kSub);
-  if (dr == nullptr && dv == nullptr) return fail(kErrMissingArguments, kSub);
-  if (code == 4) return fail(kErrUnimplemented, kSub);
-  if (code != 2 && code != 3) return fail(kErrStateType, kSub);
+  if (dr == nullptr && dv == nullptr) return fail(errc::kMissingArguments, kSub);
+  if (code == 4) return fail(errc::kUnimplemented, kSub);
+  if (code != 2 && code != 3) return fail(errc::kInvalidStateType, kSub);
   const Vec3 r = position(pv), v = velocity(pv);
   auto setColumn = [](Partials3x6* m, std::size_t col, const Vec3& c) {
     if (m == nullptr) return;
@@ -512,7 +502,7 @@ bool ElementLibrary::stateElementPartials(const State6& pv, std::int32_t code, P
       setColumn(dr, 4, cross(hu, r));
       setColumn(dr, 5, scaled(v, 1.0 / n));
     }
-    if (dv != nullptr) return fail(kErrUnimplemented, kSub);
+    if (dv != nullptr) return fail(errc::kUnimplemented, kSub);
     heap_->checkOut(kSub);
     return true;
   }
@@ -596,7 +586,7 @@ bool ElementLibrary::j2SecularRates(const std::array<double, 3>& aei, std::span<
                                     std::span<double> rates, std::optional<double> J2) {
   static constexpr std::string_view kSub = "j2rt";
   heap_->checkIn(kSub);
-  if (names.size() != rates.size()) return fail(kErrInvalidArguments, kSub);
+  if (names.size() != rates.size()) return fail(errc::kInvalidArguments, kSub);
   std::fill(rates.begin(), rates.end(), 0.0);
   const double a = aei[0], e = aei[1], i = aei[2];
   const double K = J2 ? 1.5 * *J2 : kDefaultOnePointFiveJ2;
@@ -610,7 +600,7 @@ bool ElementLibrary::j2SecularRates(const std::array<double, 3>& aei, std::span<
     } else if (k == "longan") {
       rates[n] = w * (2.0 - 2.5 * si2 + (1.0 - 1.5 * si2) * std::sqrt(oneMinusE2));
     } else {
-      return fail(kErrElement, kSub);
+      return fail(errc::kUnknownElement, kSub);
     }
   }
   heap_->checkOut(kSub);
@@ -622,11 +612,11 @@ bool ElementLibrary::lvlhMatrix(const State6& pv, Mat3* m, Vec3* rInFrame) {
   heap_->checkIn(kSub);
   const Vec3 r = position(pv), v = velocity(pv);
   const double rn = norm(r), vn = norm(v);
-  if (!(rn > 0.0) || !(vn > 0.0)) return fail(kErrInvalidArguments, kSub);
+  if (!(rn > 0.0) || !(vn > 0.0)) return fail(errc::kInvalidArguments, kSub);
   const Vec3 z = scaled(r, -1.0 / rn);
   const Vec3 yRaw = cross(z, scaled(v, 1.0 / vn));
   const double yn = norm(yRaw);
-  if (!(yn > 0.0)) return fail(kErrInvalidArguments, kSub);
+  if (!(yn > 0.0)) return fail(errc::kInvalidArguments, kSub);
   const Vec3 y = scaled(yRaw, 1.0 / yn);
   const Vec3 xRaw = cross(y, z);
   const Vec3 x = scaled(xRaw, 1.0 / norm(xRaw));

@@ -40,6 +40,9 @@
 namespace kesta {
 
 class ErrorHeap;
+namespace errc {
+enum Code : int;  // kesta/core/error_heap.h
+}
 
 // State-type codes of this library.
 enum class StateType : std::int32_t { kCartesian = 1, kKeplerian = 2, kNonsingular = 3, kNonsingular2 = 4 };
@@ -177,7 +180,8 @@ class ElementLibrary {
   bool unitWarningShown() const noexcept { return unitWarningShown_; }
 
  private:
-  bool fail(int code, std::string_view sub);
+  // Raises `code` on the heap and returns false.
+  bool fail(errc::Code code, std::string_view sub);
 
   ErrorHeap* heap_;
   bool unitWarningShown_ = false;

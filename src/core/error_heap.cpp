@@ -374,6 +374,19 @@ void ErrorHeap::addUserError(int code, std::string_view text) {
   userErrors_.push_back({code, fieldText(text, kTextWidth)});
 }
 
+void ErrorHeap::clearError(int depth) {
+  errorCode_ = 0;
+  errorText_.clear();
+  errorNote_.clear();
+  errorFile_.clear();
+  errorLine_ = 0;
+  if (depth < 0) depth = 0;
+  while (depth_ > depth) {
+    --depth_;
+    slots_[static_cast<std::size_t>(depth_)] = {' ', ' ', ' ', ' '};
+  }
+}
+
 ErrorHeap& errorHeap() {
   static ErrorHeap heap(std::cout);
   return heap;

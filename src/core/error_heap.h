@@ -23,49 +23,81 @@
 
 namespace kesta {
 
-// Catalogue codes raised by the infrastructure and the readers of the
-// command-line path (the full catalogue is errorCatalogue()).
+// The codes the library raises, as named enumerators of the catalogue
+// (errorCatalogue() holds the text of each; codes without a name are
+// catalogued but never raised). Every code raised anywhere is one of these:
+// tests/core/error_catalogue_scan_test.cpp checks the sources for it.
 namespace errc {
-inline constexpr int kTestError = 1;
-inline constexpr int kUnimplemented = 2;
-inline constexpr int kHeapOverflow = 3;
-inline constexpr int kHeapEmptyPop = 4;
-inline constexpr int kHeapTopMismatch = 5;
-inline constexpr int kConfigurationConflict = 6;
-inline constexpr int kMissingArguments = 7;
-inline constexpr int kFileReadFailed = 8;
-inline constexpr int kMemory = 13;
-inline constexpr int kUnexpectedEndOfFile = 15;
-inline constexpr int kInvalidArguments = 16;
-inline constexpr int kFileToOpenMissing = 20;
-inline constexpr int kDivisionByZero = 1001;
-inline constexpr int kNoConvergence = 1002;
-inline constexpr int kInterpolationDimensions = 1007;
-inline constexpr int kInterpolationSameX = 1008;
-inline constexpr int kUnknownTimeSystem = 3001;
-inline constexpr int kEopTableFull = 3002;
-inline constexpr int kLeapTableFull = 3003;
-inline constexpr int kUtcBeforeLeapTable = 3004;
-inline constexpr int kUtcBeyondEopTable = 3005;
-inline constexpr int kUnknownEopModel = 3006;
-inline constexpr int kLeapTableNotInitialized = 3012;
-inline constexpr int kEopLeapNotInitialized = 3016;
-inline constexpr int kNoEopRecords = 4001;
-inline constexpr int kNoLeapRecords = 4002;
-inline constexpr int kCannotOpenFile = 4003;
-inline constexpr int kCannotCloseFile = 4004;
-inline constexpr int kOpenInexistentFile = 4005;
-inline constexpr int kGravityCoefficientsIncomplete = 4006;
-inline constexpr int kFileUnitsFull = 4018;
-inline constexpr int kNoUnitFromBase = 4019;
-inline constexpr int kUnitNotRegistered = 4020;
-inline constexpr int kCannotWriteFile = 4022;
-inline constexpr int kCannotReadFile = 4023;
-inline constexpr int kKeywordNotFound = 4025;
-inline constexpr int kGravityDegreeOrderInvalid = 7001;
-inline constexpr int kGravityDegreeBelowOrder = 7002;
-inline constexpr int kDensityModelNotSet = 7003;
-inline constexpr int kNonPositiveAltitude = 7004;
+enum Code : int {
+  kTestError = 1,
+  kUnimplemented = 2,
+  kHeapOverflow = 3,
+  kHeapEmptyPop = 4,
+  kHeapTopMismatch = 5,
+  kConfigurationConflict = 6,
+  kMissingArguments = 7,
+  kFileReadFailed = 8,
+  kUnreachableLogic = 12,
+  kMemory = 13,
+  kUnexpectedEndOfFile = 15,
+  kInvalidArguments = 16,
+  kFileToOpenMissing = 20,
+  kDivisionByZero = 1001,
+  kNoConvergence = 1002,
+  kMatrixNotPositiveDefinite = 1003,
+  kMatrixNotSquare = 1005,
+  kZeroVector = 1006,
+  kInterpolationDimensions = 1007,
+  kInterpolationSameX = 1008,
+  kMatrixSingular = 1016,
+  kSemiMajorAxisNotPositive = 2001,
+  kEccentricityOutOfRange = 2002,
+  kInvalidStateType = 2003,
+  kUnknownOperation = 2004,
+  kUnknownElement = 2005,
+  kEccentricityFromXiEta = 2006,
+  kUnknownTimeSystem = 3001,
+  kEopTableFull = 3002,
+  kLeapTableFull = 3003,
+  kUtcBeforeLeapTable = 3004,
+  kUtcBeyondEopTable = 3005,
+  kUnknownEopModel = 3006,
+  kInvalidRotationAxis = 3010,
+  kRotationSeriesBroken = 3011,
+  kLeapTableNotInitialized = 3012,
+  kInvalidBodyId = 3014,
+  kInvalidBodyEphemerisType = 3015,
+  kEopLeapNotInitialized = 3016,
+  kTooManyCellConversions = 3017,
+  kNoFrameConversionChain = 3019,
+  kInvalidLunisolarKind = 3023,
+  kUnknownGnssSystem = 3024,
+  kNoEopRecords = 4001,
+  kNoLeapRecords = 4002,
+  kCannotOpenFile = 4003,
+  kCannotCloseFile = 4004,
+  kOpenInexistentFile = 4005,
+  kGravityCoefficientsIncomplete = 4006,
+  kJplFileNameTooLong = 4010,
+  kJplFileMissing = 4011,
+  kJplBadRecordLength = 4012,
+  kJplBadKsize = 4013,
+  kJplBadFsizer = 4014,
+  kJplNoSize = 4015,
+  kJplKsizeMissing = 4016,
+  kJplNotInitialised = 4017,
+  kFileUnitsFull = 4018,
+  kNoUnitFromBase = 4019,
+  kUnitNotRegistered = 4020,
+  kJplUnsupportedDe = 4021,
+  kCannotWriteFile = 4022,
+  kCannotReadFile = 4023,
+  kKeywordNotFound = 4025,
+  kGravityDegreeOrderInvalid = 7001,
+  kGravityDegreeBelowOrder = 7002,
+  kDensityModelNotSet = 7003,
+  kNonPositiveAltitude = 7004,
+};
 }  // namespace errc
 
 // One entry of the error catalogue.
@@ -102,6 +134,12 @@ class ErrorHeap {
   std::string errorMessage(int code) const;
   void reportErrors();
   void addUserError(int code, std::string_view text);
+  // Takes the pending error off the heap: no error is pending afterwards,
+  // its text, note, file and line are cleared, and the routines above
+  // `depth` (those that failed without checking out) are popped. Prints
+  // nothing. Used where the error is handed on as an exception
+  // (throwIfPending, kesta/core/kesta_error.h).
+  void clearError(int depth = 0);
 
   // Pending error code; greater than 0 means an error is pending.
   int errorCode() const noexcept { return errorCode_; }

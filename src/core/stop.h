@@ -7,6 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "kesta/core/error_heap.h"
+#include "kesta/core/exit_status.h"
+#include "kesta/core/kesta_error.h"
+
 namespace kesta {
 
 // The "plain stop": the routine has already printed its message; the process
@@ -26,11 +30,13 @@ class ProgramStop : public std::exception {
 };
 
 // A missing or malformed data or input file. The message names the file and
-// what was wrong; main() prints it and exits with a non-zero status.
-class DataFileError : public std::runtime_error {
+// what was wrong; main() prints it and exits with status 2 (exit_status.h).
+// Its catalogue code is errc::kFileReadFailed unless the reader gives the
+// code of the fault it found.
+class DataFileError : public KestaError {
  public:
-  DataFileError(const std::string& path, const std::string& problem)
-      : std::runtime_error("Error: data file \"" + path + "\": " + problem),
+  DataFileError(const std::string& path, const std::string& problem, int code = errc::kFileReadFailed)
+      : KestaError(code, std::string(), problem, "Error: data file \"" + path + "\": " + problem),
         path_(path) {}
   const std::string& path() const noexcept { return path_; }
 
@@ -39,11 +45,14 @@ class DataFileError : public std::runtime_error {
 };
 
 // The output file of a run cannot be created or written. The message names
-// the file; main() prints it and exits with a non-zero status.
-class OutputFileError : public std::runtime_error {
+// the file; main() prints it and exits with status 2. Catalogue code
+// errc::kCannotWriteFile.
+class OutputFileError : public KestaError {
  public:
   OutputFileError(const std::string& path, const std::string& problem)
-      : std::runtime_error("Error: output file \"" + path + "\": " + problem), path_(path) {}
+      : KestaError(errc::kCannotWriteFile, std::string(), problem,
+                   "Error: output file \"" + path + "\": " + problem),
+        path_(path) {}
   const std::string& path() const noexcept { return path_; }
 
  private:
@@ -51,12 +60,12 @@ class OutputFileError : public std::runtime_error {
 };
 
 // Exit status of main() after a DataFileError or an OutputFileError.
-inline constexpr int kDataFileErrorExitStatus = 2;
+inline constexpr int kDataFileErrorExitStatus = exit_status::kBadDataOrInput;
 
 // An error stop: the routine has printed its message; the process ends with
 // a non-zero status (kErrorStopExitStatus), reporting failure to the
 // operating system. The attitude operations end this way.
-inline constexpr int kErrorStopExitStatus = 1;
+inline constexpr int kErrorStopExitStatus = exit_status::kStoppedByModel;
 class ErrorStop : public ProgramStop {
  public:
   explicit ErrorStop(std::string message) : ProgramStop(kErrorStopExitStatus), message_(std::move(message)) {}

@@ -218,10 +218,10 @@ void saveOem(const std::string& path, const OemHeader& header, std::span<const O
   std::ostringstream text;
   writeOem(text, header, states);
   std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file) throw DataFileError(path, "cannot be opened for writing");
+  if (!file) throw OutputFileError(path, "cannot be opened for writing");
   file << text.str();
   file.close();
-  if (!file) throw DataFileError(path, "could not be written");
+  if (!file) throw OutputFileError(path, "could not be written");
 }
 
 OemMessage readOem(std::istream& in, const std::string& sourceName) {

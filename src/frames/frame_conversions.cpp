@@ -13,11 +13,6 @@ namespace kesta {
 
 namespace {
 
-constexpr int kUnreachableLogic = 12;
-constexpr int kInvalidArguments = 16;
-constexpr int kTooManyCells = 3017;
-constexpr int kNoChain = 3019;
-
 std::string cut(std::string_view text, std::size_t width) { return std::string(text.substr(0, width)); }
 
 Vec3 add(const Vec3& a, const Vec3& b) noexcept { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -57,7 +52,7 @@ void FrameConversions::addCellConversion(const FrameId& from, const FrameId& to,
                                          CellFunction convert) {
   heap_->checkIn("adcc");
   if (cells_.size() >= kMaxCells) {
-    heap_->raiseError(kTooManyCells, "adcc");
+    heap_->raiseError(errc::kTooManyCellConversions, "adcc");
     return;
   }
   for (const CellConversion& c : cells_) {
@@ -200,7 +195,7 @@ const std::vector<CellStep>* FrameConversions::findChain(const FrameId& from, co
   }
   if (steps.empty()) {
     if (!searchChain(from, to)) {
-      heap_->raiseError(kNoChain, "fice");
+      heap_->raiseError(errc::kNoFrameConversionChain, "fice");
       return nullptr;
     }
     steps = searchChain_;
@@ -229,7 +224,7 @@ bool FrameConversions::frameConversion(const TimeScales& time, const FrameId& fr
   Vec3 offsetDot{};
   for (const CellStep& step : *steps) {
     if (step.direction == 0) {
-      heap_->raiseError(kUnreachableLogic, "frco");
+      heap_->raiseError(errc::kUnreachableLogic, "frco");
       return false;
     }
     const CellConversion& cell = cells_[static_cast<std::size_t>(step.cell - 1)];
@@ -279,7 +274,7 @@ bool FrameConversions::checkUnits(std::optional<double> lengthUnit, std::optiona
                                   const char* subname) {
   // !(x > 0) also refuses NaN.
   if ((lengthUnit && !(*lengthUnit > 0.0)) || (timeUnit && !(*timeUnit > 0.0))) {
-    heap_->raiseError(kInvalidArguments, subname);
+    heap_->raiseError(errc::kInvalidArguments, subname);
     return false;
   }
   return true;

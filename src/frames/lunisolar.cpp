@@ -19,10 +19,6 @@ namespace kesta {
 
 namespace {
 
-constexpr int kDivisionByZero = 1001;
-constexpr int kZeroVector = 1006;
-constexpr int kInvalidLunisolarKind = 3023;
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -42,7 +38,7 @@ bool rotatingFrame(ErrorHeap& heap, const Vec3& rM, const Vec3& vM, RotatingFram
   const Vec3 h = cross(rM, vM);
   const double hn = norm(h);
   if (r == 0.0 || hn == 0.0) {
-    heap.raiseError(kZeroVector, "emrf");
+    heap.raiseError(errc::kZeroVector, "emrf");
     return false;
   }
   f.x = {rM[0] / r, rM[1] / r, rM[2] / r};
@@ -60,7 +56,7 @@ bool lunisolarEarthFixed(BodyEphemeris& bodies, FrameConversions& conversions, s
   heap.checkIn("lspo");
   const bool position = equalsIgnoringCase(kind, "pos_ecf");
   if (!position && !equalsIgnoringCase(kind, "orient_ecf")) {
-    heap.raiseError(kInvalidLunisolarKind, "lspo");
+    heap.raiseError(errc::kInvalidLunisolarKind, "lspo");
     return false;
   }
   State6 moonState{}, sunState{};
@@ -94,7 +90,7 @@ bool cartesianToSpherical(ErrorHeap& heap, const Vec3& v, Vec3& spherical) {
   const double r = norm(v);
   spherical[0] = r;
   if (r <= 1e-10) {
-    heap.raiseError(kDivisionByZero, "c2sp");
+    heap.raiseError(errc::kDivisionByZero, "c2sp");
     return false;
   }
   const double rho = std::sqrt(v[0] * v[0] + v[1] * v[1]);

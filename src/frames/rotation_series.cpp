@@ -12,9 +12,6 @@ namespace kesta {
 
 namespace {
 
-constexpr int kInvalidAxis = 3010;
-constexpr int kBrokenSeries = 3011;
-
 // Rows (i, j) mixed by a rotation about `axis`: R rows i, j become
 // c*row_i + s*row_j and -s*row_i + c*row_j (axis 1: y, z; 2: z, x; 3: x, y).
 constexpr int kRowPair[4][2] = {{0, 0}, {1, 2}, {2, 0}, {0, 1}};
@@ -46,11 +43,11 @@ void addDerivativeRows(Mat3& out, const Mat3& a, int axis, double c, double s, d
 bool checkAxes(ErrorHeap& heap, const RotationSeries& series, const char* subname) {
   for (const Rotation& r : series.elements()) {
     if (r.axis == 0) {
-      heap.raiseError(kBrokenSeries, subname);
+      heap.raiseError(errc::kRotationSeriesBroken, subname);
       return false;
     }
     if (r.axis < 1 || r.axis > 3) {
-      heap.raiseError(kInvalidAxis, subname);
+      heap.raiseError(errc::kInvalidRotationAxis, subname);
       return false;
     }
   }
@@ -82,7 +79,7 @@ bool sameRotation(const Rotation& a, const Rotation& b) noexcept {
 bool appendRotation(ErrorHeap& heap, RotationSeries& series, std::int32_t axis, double angle, double rate) {
   heap.checkIn("adrs");
   if (axis < 1 || axis > 3) {
-    heap.raiseError(kInvalidAxis, "adrs");
+    heap.raiseError(errc::kInvalidRotationAxis, "adrs");
     return false;
   }
   series.elements().push_back(Rotation{axis, angle, rate});

@@ -17,8 +17,6 @@ namespace kesta {
 
 namespace {
 
-constexpr int kDivisionByZero = 1001;
-constexpr int kZeroVector = 1006;
 // Below this sin(theta) the z-x-z angles are at gimbal lock.
 constexpr double kGimbalSine = 5e-15;
 
@@ -130,7 +128,7 @@ bool quaternionToMatrix(ErrorHeap& heap, const Quaternion& q, Dcm& c, bool& leng
   heap.checkIn("qu2m");
   const double n2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (n2 == 0.0) {
-    heap.raiseError(kDivisionByZero, "qu2m");
+    heap.raiseError(errc::kDivisionByZero, "qu2m");
     return false;
   }
   if (std::abs(n2 - 1.0) > 1e-9 && !lengthWarned) {
@@ -159,7 +157,7 @@ bool rotateByQuaternion(ErrorHeap& heap, const Quaternion& q, const Vec3& v, Vec
   heap.checkIn("roqu");
   const double n2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (n2 == 0.0) {
-    heap.raiseError(kDivisionByZero, "roqu");
+    heap.raiseError(errc::kDivisionByZero, "roqu");
     return false;
   }
   const Quaternion t = quaternionProduct(q, {0.0, v[0], v[1], v[2]});
@@ -191,7 +189,7 @@ double vectorAngle(ErrorHeap& heap, const Vec3& a, const Vec3& b, std::optional<
   const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
   const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
   if (na * nb == 0.0) {
-    heap.raiseError(kZeroVector, "vesp");
+    heap.raiseError(errc::kZeroVector, "vesp");
     return 0.0;
   }
   const Vec3 axb = cross(a, b);

@@ -57,17 +57,6 @@ constexpr int kLibrationComponents = 3;
 
 constexpr double kSecondsPerDay = 86400.0;
 
-// Error codes of the settings checks.
-constexpr int kErrNameTooLong = 4010;
-constexpr int kErrFileMissing = 4011;
-constexpr int kErrBadRecordLength = 4012;
-constexpr int kErrBadKsize = 4013;
-constexpr int kErrBadFsizer = 4014;
-constexpr int kErrNoSize = 4015;
-constexpr int kErrKsizeMissing = 4016;
-constexpr int kErrNotInitialised = 4017;
-constexpr int kErrUnsupportedDe = 4021;
-
 template <typename T>
 T readValue(const unsigned char* bytes, std::size_t offset) {
   T value;
@@ -575,34 +564,34 @@ void JplEphemeris::initDE(ErrorHeap& heap, std::string_view fileName, int record
   static constexpr std::string_view kSub = "inde";
   heap.checkIn(kSub);
   if (!KSIZE && !FSIZER) {
-    heap.raiseError(kErrNoSize, kSub);
+    heap.raiseError(errc::kJplNoSize, kSub);
     return;
   }
   const std::string_view name = trimRight(fileName);
   if (name.size() > 80) {
-    heap.raiseError(kErrNameTooLong, kSub);
+    heap.raiseError(errc::kJplFileNameTooLong, kSub);
     return;
   }
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::path(std::string(name)), ec)) {
-    heap.raiseError(kErrFileMissing, kSub);
+    heap.raiseError(errc::kJplFileMissing, kSub);
     return;
   }
   if (recordLengthUnit != 1 && recordLengthUnit != 4) {
-    heap.raiseError(kErrBadRecordLength, kSub);
+    heap.raiseError(errc::kJplBadRecordLength, kSub);
     return;
   }
   if (KSIZE && *KSIZE != 652 && *KSIZE != 1456 && *KSIZE != 2036) {
-    heap.raiseError(kErrBadKsize, kSub);
+    heap.raiseError(errc::kJplBadKsize, kSub);
     return;
   }
   const int fsizer = FSIZER.value_or(3);
   if (fsizer < 1 || fsizer > 3) {
-    heap.raiseError(kErrBadFsizer, kSub);
+    heap.raiseError(errc::kJplBadFsizer, kSub);
     return;
   }
   if (fsizer == 3 && !KSIZE) {
-    heap.raiseError(kErrKsizeMissing, kSub);
+    heap.raiseError(errc::kJplKsizeMissing, kSub);
     return;
   }
   initialised_ = true;
@@ -617,7 +606,7 @@ void JplEphemeris::SetDE2(ErrorHeap& heap, std::string_view fileName, int deNumb
   } else if (deNumber == 406) {
     initDE(heap, fileName, 4, 1456, 3);
   } else {
-    heap.raiseError(kErrUnsupportedDe, kSub);
+    heap.raiseError(errc::kJplUnsupportedDe, kSub);
     return;
   }
   if (heap.pending()) return;
@@ -628,7 +617,7 @@ void JplEphemeris::checkedPVDE(ErrorHeap& heap, double jd, int target, int centr
   static constexpr std::string_view kSub = "epde";
   heap.checkIn(kSub);
   if (!initialised_) {
-    heap.raiseError(kErrNotInitialised, kSub);
+    heap.raiseError(errc::kJplNotInitialised, kSub);
     return;
   }
   PVDE(jd, target, centre, pv);

@@ -62,7 +62,7 @@ void invertPositiveDefinite(ErrorHeap& heap, const Matrix& source, Matrix& resul
   constexpr std::string_view kSub = "ispm";
   heap.checkIn(kSub);
   if (!source.isSquare()) {
-    heap.raiseError(1005, kSub);
+    heap.raiseError(errc::kMatrixNotSquare, kSub);
     return;
   }
   if (!source.allFinite()) {
@@ -79,7 +79,7 @@ void invertPositiveDefinite(ErrorHeap& heap, const Matrix& source, Matrix& resul
   for (int sweep = 0; sweep < n; ++sweep) {
     const double p = a(0, 0);
     if (p + 1.0 == 1.0) {
-      heap.raiseError(1003, kSub);
+      heap.raiseError(errc::kMatrixNotPositiveDefinite, kSub);
       return;
     }
     for (int k = 0; k < n; ++k) {
@@ -133,7 +133,7 @@ double asymmetry(ErrorHeap& heap, const Matrix& a) {
 double trace(ErrorHeap& heap, const Matrix& a) {
   heap.checkIn("trac");
   if (!a.isSquare()) {
-    heap.raiseError(1005, "trac");
+    heap.raiseError(errc::kMatrixNotSquare, "trac");
     return 0.0;
   }
   double sum = 0.0;
@@ -148,7 +148,7 @@ namespace {
 // of finite numbers.
 bool factorInputAccepted(ErrorHeap& heap, const Matrix& a, std::string_view sub) {
   if (!a.isSquare()) {
-    heap.raiseError(1005, sub);
+    heap.raiseError(errc::kMatrixNotSquare, sub);
     return false;
   }
   if (!a.allFinite()) {
@@ -168,7 +168,7 @@ void cholesky(ErrorHeap& heap, Matrix& result, const Matrix& a,
   if (!factorInputAccepted(heap, a, kSub)) return;
   const Factor factor = factorFromFlag(heap, flag, kSub);
   if (factorLower(a, 1.0, result) != 0) {
-    heap.raiseError(1003, kSub);
+    heap.raiseError(errc::kMatrixNotPositiveDefinite, kSub);
     return;
   }
   finishFactor(result, factor);
@@ -195,7 +195,7 @@ void choleskyChecked(ErrorHeap& heap, Matrix& result, const Matrix& a,
     heap.printWarning(
         "Cholesky decomposition failed due to column #" + std::to_string(failedColumn) + ".",
         kSub);
-    heap.raiseError(1016, kSub);
+    heap.raiseError(errc::kMatrixSingular, kSub);
     return;
   }
   if (scale != 1.0) result *= std::sqrt(scale);

@@ -18,7 +18,6 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 // "Cannot convert week/sec to day/sec without a valid starting epoch for an
 // unknown system."
-constexpr int kUnknownGnssSystem = 3024;
 
 std::string_view trimBlanks(std::string_view text) noexcept {
   const std::size_t first = text.find_first_not_of(' ');
@@ -222,7 +221,7 @@ DaySecond week2DaySec(ErrorHeap& heap, const GnssTime& g) {
     } else if (name == "beidou" || name == "bd" || name == "bdt") {
       origin = 53736.0;  // 2006-01-01
     } else {
-      heap.raiseError(kUnknownGnssSystem, kSub);
+      heap.raiseError(errc::kUnknownGnssSystem, kSub);
       return {};
     }
   }

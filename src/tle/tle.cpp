@@ -54,7 +54,7 @@ std::string lower(std::string_view text) {
 void requireFolder(const std::string& fileName) {
   const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-    throw DataFileError(fileName, "the folder \"" + folder.string() + "\" does not exist");
+    throw OutputFileError(fileName, "the folder \"" + folder.string() + "\" does not exist");
   }
 }
 
@@ -137,20 +137,20 @@ std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options)
 void TLE_writeFile(std::int32_t count, const std::vector<TYPE_TLE>& records, const std::string& fileName) {
   requireFolder(fileName);
   std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-  if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+  if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   for (std::size_t i = 0; i < n; ++i) writeBlock(out, records[i]);
-  if (!out) throw DataFileError(fileName, "write failed");
+  if (!out) throw OutputFileError(fileName, "write failed");
 }
 
 void TLE_appendFile(const TYPE_TLE& record, const std::string& fileName) {
   if (!std::filesystem::is_regular_file(fileName)) {
-    throw DataFileError(fileName, "cannot append: the file does not exist");
+    throw OutputFileError(fileName, "cannot append: the file does not exist");
   }
   std::ofstream out(fileName, std::ios::out | std::ios::app);
-  if (!out) throw DataFileError(fileName, "cannot be opened for appending");
+  if (!out) throw OutputFileError(fileName, "cannot be opened for appending");
   writeBlock(out, record);
-  if (!out) throw DataFileError(fileName, "write failed");
+  if (!out) throw OutputFileError(fileName, "write failed");
 }
 
 void TLE_parse(TYPE_TLE& r) {
@@ -321,12 +321,12 @@ void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleO
   }
   requireFolder(fileName);
   std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-  if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+  if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   for (const TleEphColumn& c : *record.eph) {
     if (std::isnan(c[1])) continue;  // a column the prediction could not fill
     out << tleEphemerisLine(c) << '\n';
   }
-  if (!out) throw DataFileError(fileName, "write failed");
+  if (!out) throw OutputFileError(fileName, "write failed");
 }
 
 // ---------------------------------------------------------------------------

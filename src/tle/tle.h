@@ -82,9 +82,10 @@ std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions&
 std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options = {});
 
 // Writes the first `count` records as blocks, replacing the file. A folder
-// that does not exist is a DataFileError.
+// that does not exist, or a failed write, is an OutputFileError.
 void TLE_writeFile(std::int32_t count, const std::vector<TYPE_TLE>& records, const std::string& fileName);
-// Appends one block to an existing file; a missing file is a DataFileError.
+// Appends one block to an existing file; a missing file is an
+// OutputFileError.
 void TLE_appendFile(const TYPE_TLE& record, const std::string& fileName);
 
 // Fills the element fields of `record` from line1 and line2. Throws
@@ -114,7 +115,8 @@ std::int32_t TLE_orbitClass(const TYPE_TLE& record) noexcept;
 
 // Writes the ephemeris of a record, one line per column holding a state, or
 // prints "WARNING: no data in TLE%eph. @subroutine TLE_saveEph" when it has
-// none. A folder that does not exist is a DataFileError.
+// none. A folder that does not exist, or a failed write, is an
+// OutputFileError.
 void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleOptions& options = {});
 
 // The line of one ephemeris column: MJD, date and time (seconds rounded to

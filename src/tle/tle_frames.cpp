@@ -5,6 +5,7 @@
 // UTC epoch (TT from the leap-second table, UT1 from the Earth-orientation
 // table).
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "kesta/core/error_heap.h"
 #include "kesta/core/file_units.h"
+#include "kesta/core/kesta_error.h"
 #include "kesta/frames/frame_conversions.h"
 #include "kesta/time/leap_eop.h"
 #include "kesta/time/time_scales.h"
@@ -25,8 +27,11 @@ namespace {
 // tables (loaded from the data directory on the first epoch) and cell table.
 class FrameCellRotation final : public TemeToJ2000 {
  public:
-  FrameCellRotation()
-      : heap_(messages_), units_(heap_, messages_), tables_(heap_, units_), frames_(heap_, tables_) {}
+  explicit FrameCellRotation(const std::string& dataDirectory)
+      : heap_(messages_),
+        units_(heap_, messages_),
+        tables_(heap_, units_, inDirectory(dataDirectory, kEopFilePath), inDirectory(dataDirectory, kLeapFilePath)),
+        frames_(heap_, tables_) {}
 
   Mat3 rotation(double mjdUtc) override {
     TimeScales time{};
@@ -42,12 +47,20 @@ class FrameCellRotation final : public TemeToJ2000 {
   }
 
  private:
+  // The pending error of the heap as a KestaError.
   [[noreturn]] void fail(const char* what, double mjdUtc) {
     std::ostringstream text;
     text.precision(12);
-    text << "TEME -> J2000 at UTC MJD " << mjdUtc << ": " << what << " failed with error " << heap_.errorCode()
-         << " (" << heap_.errorMessage(heap_.errorCode()) << ")";
-    throw std::runtime_error(text.str());
+    text << "TEME -> J2000 at UTC MJD " << mjdUtc << ", " << what;
+    throwIfPending(heap_, text.str());
+    throw std::logic_error(text.str() + " failed without an error on the heap");
+  }
+
+  // The default data file's name in `dataDirectory`; the default path
+  // itself when no directory is given.
+  static std::string inDirectory(const std::string& dataDirectory, const char* defaultPath) {
+    if (dataDirectory.empty()) return defaultPath;
+    return dataDirectory + std::filesystem::path(defaultPath).filename().string();
   }
 
   std::ostringstream messages_;  // the heap's lines; the failure is thrown
@@ -59,6 +72,8 @@ class FrameCellRotation final : public TemeToJ2000 {
 
 }  // namespace
 
-std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000() { return std::make_unique<FrameCellRotation>(); }
+std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(const std::string& dataDirectory) {
+  return std::make_unique<FrameCellRotation>(dataDirectory);
+}
 
 }  // namespace kesta::tle

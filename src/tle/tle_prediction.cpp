@@ -152,7 +152,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   if (save) {
     const std::string folder = options.outputDir + "ephTLE";
     if (!std::filesystem::is_directory(folder)) {
-      throw DataFileError(folder + "/", "the output folder does not exist");
+      throw OutputFileError(folder + "/", "the output folder does not exist");
     }
   }
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
@@ -266,10 +266,10 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
   (void)gravityConstants(settings.gravitySet);
   const std::string fileName = options.outputDir + "TLEPV0.txt";
   if (!std::filesystem::is_directory(options.outputDir)) {
-    throw DataFileError(fileName, "the output folder does not exist");
+    throw OutputFileError(fileName, "the output folder does not exist");
   }
   std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-  if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+  if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   std::unique_ptr<TemeToJ2000> rotation;
   if (frame == 1) rotation = makeRotation(settings);
@@ -295,7 +295,7 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
     fortran::appendF(line, r.bstar, 18, 14);
     out << line << '\n';
   }
-  if (!out) throw DataFileError(fileName, "write failed");
+  if (!out) throw OutputFileError(fileName, "write failed");
   if (marker == 0) *options.console << " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n";
   return marker;
 }
@@ -308,7 +308,7 @@ std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool w
   const std::string fileName = options.outputDir + "TLEkpl0.txt";
   if (write) {
     out.open(fileName, std::ios::out | std::ios::trunc);
-    if (!out) throw DataFileError(fileName, "cannot be opened for writing");
+    if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   }
   for (std::size_t i = 0; i < n; ++i) {
     TYPE_TLE& r = records[i];
@@ -332,7 +332,7 @@ std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool w
       out << line << '\n';
     }
   }
-  if (write && !out) throw DataFileError(fileName, "write failed");
+  if (write && !out) throw OutputFileError(fileName, "write failed");
   return marker;
 }
 

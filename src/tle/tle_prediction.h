@@ -30,7 +30,11 @@ using TemeToJ2000Factory = std::function<std::unique_ptr<TemeToJ2000>()>;
 // The rotation through the frame-conversion cells of the run (J2000 ->
 // TEMEofDate, IAU 1976 precession and IAU 1980 nutation with the equation of
 // the equinoxes), used backwards, with the time scales of the UTC MJD.
-std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000();
+// The leap-second and Earth-orientation files are read from `dataDirectory`
+// (ending in '/'; empty: "KESTA/files/" under the working directory) on the
+// first rotation; a file that is missing or malformed throws DataFileError,
+// another failure a KestaError with the heap's code and calling chain.
+std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(const std::string& dataDirectory = {});
 
 // Frame choices of the prediction.
 enum class TleFrame : std::int32_t { J2000 = 1, Teme = 2 };
@@ -70,7 +74,8 @@ struct TlePredictionResult {
 // next record. `save` writes each ephemeris to
 // "<outputDir>ephTLE/Eph_NNNNN.txt"; `release` then frees it. Throws
 // std::invalid_argument for a frame other than 1 or 2 and an unknown
-// gravity set, DataFileError for an output folder that does not exist.
+// gravity set, OutputFileError for an output folder that does not exist or
+// a file that cannot be written.
 TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE>& records,
                                         std::span<const double> times, std::int32_t frame, bool save,
                                         bool release, const TleOptions& options = {},

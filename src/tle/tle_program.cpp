@@ -7,7 +7,9 @@
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 
+#include "kesta/core/exit_status.h"
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_oem.h"
@@ -79,12 +81,21 @@ std::vector<double> timeGrid(double first, double last, double step) {
   return times;
 }
 
+// Creates an output folder with its parents; OutputFileError when it cannot
+// be (a file in its place, no permission).
+void createOutputFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw OutputFileError(folder, "the folder cannot be created (" + error.message() + ")");
+}
+
 }  // namespace
 
-int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         const std::string& dataDirectory) {
   if (args.empty()) {
     out << kTlePredictionUsage;
-    return 0;
+    return exit_status::kSuccess;
   }
   try {
     if (args[0] == "--verification") {
@@ -95,7 +106,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
       std::ifstream in(args[1]);
       if (!in) throw DataFileError(args[1], "cannot be opened for reading");
       runVerification(in, out, grav);
-      return 0;
+      return exit_status::kSuccess;
     }
     if (args.size() < 5) throw BadArgument("expected TLE_FILE FIRST LAST STEP FRAME");
     const double first = number(args[1], "FIRST");
@@ -106,6 +117,9 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     else if (args[4] == "2") frame = 2;
     else throw BadArgument("FRAME is 1 (J2000) or 2 (TEME), not \"" + args[4] + "\"");
     TlePredictionSettings settings;
+    if (!dataDirectory.empty()) {
+      settings.rotation = [dataDirectory] { return frameCellTemeToJ2000(dataDirectory); };
+    }
     bool pv0 = false, kpl0 = false, oem = false;
     for (std::size_t i = 5; i < args.size(); ++i) {
       if (args[i] == "--grav" && i + 1 < args.size()) {
@@ -129,13 +143,13 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     TleOptions options;
     options.console = &out;
     std::vector<TYPE_TLE> records = readTleFile(args[0], options);
-    std::filesystem::create_directories(options.outputDir + "ephTLE");
+    createOutputFolder(options.outputDir + "ephTLE");
     const TlePredictionResult result =
         TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, !oem,
                             options, settings);
     if (oem) {
       const std::string oemDir = options.outputDir + "oem/";
-      std::filesystem::create_directories(oemDir);
+      createOutputFolder(oemDir);
       for (TYPE_TLE& record : records) {
         if (record.eph && record.ephValidColumns > 0) {
           char file[32];
@@ -149,16 +163,10 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
     out << " ^_^ " << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
         << " objects predicted into '" << options.outputDir << "ephTLE/'.\n";
-    return 0;
+    return exit_status::kSuccess;
   } catch (const BadArgument& e) {
     err << " tle_prediction: " << e.what() << "\n" << kTlePredictionUsage;
-    return 2;
-  } catch (const DataFileError& e) {
-    err << ' ' << e.what() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    err << " tle_prediction: " << e.what() << '\n';
-    return 1;
+    return exit_status::kBadDataOrInput;
   }
 }
 

@@ -14,12 +14,18 @@ namespace kesta::tle {
 extern const char* const kTlePredictionUsage;
 
 // Runs the program on its arguments (without the program name). Console
-// lines go to `out`, messages about bad arguments and files to `err`.
-// Returns the exit status: 0 after a run and after printing the usage
-// (no arguments), 2 for bad arguments, 1 for a file that cannot be read
-// or written.
+// lines go to `out`, messages about bad arguments to `err`. Returns the exit
+// status (kesta/core/exit_status.h): 0 after a run and after printing the
+// usage (no arguments), 2 for bad arguments (message and usage on `err`).
+// A file that cannot be read or written throws DataFileError or
+// OutputFileError, and other faults their exceptions, for the program's
+// runner to report (kesta/app/program_runner.h).
 // The option --oem also writes one OEM per record to
 // "files/output/oem/TLE_NNNNN.oem" (FRAME 1 only: TEME is not EME2000).
-int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `dataDirectory` (ending in '/') holds the leap-second and Earth-orientation
+// files that FRAME 1 reads; empty: "KESTA/files/" under the working
+// directory.
+int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         const std::string& dataDirectory = {});
 
 }  // namespace kesta::tle

@@ -138,9 +138,9 @@ TEST(TleFile, MissingFileIsAnErrorAndIsNotCreated) {
   EXPECT_THROW(TLE_readFile(3, records, path), DataFileError);
   EXPECT_FALSE(std::filesystem::exists(path));
   TYPE_TLE r;
-  EXPECT_THROW(TLE_appendFile(r, path), DataFileError);
+  EXPECT_THROW(TLE_appendFile(r, path), OutputFileError);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_THROW(TLE_writeFile(0, records, dir.file("no/folder.tle")), DataFileError);
+  EXPECT_THROW(TLE_writeFile(0, records, dir.file("no/folder.tle")), OutputFileError);
 }
 
 // Faulty blocks: a short file stops with the count read, wrong line numbers

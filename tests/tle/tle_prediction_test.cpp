@@ -247,7 +247,7 @@ TEST(TlePrediction, SavedEphemerisFiles) {
 
   // Missing folder: a clear error.
   o.outputDir = tmp.dir() + "nowhere/";
-  EXPECT_THROW(TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings()), DataFileError);
+  EXPECT_THROW(TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings()), OutputFileError);
   // A file that cannot be written (a folder stands in its place): the error
   // names it, on one thread and when a worker thread meets it.
   o.outputDir = tmp.dir();
@@ -259,7 +259,7 @@ TEST(TlePrediction, SavedEphemerisFiles) {
     try {
       TLE_orbitPrediction(static_cast<std::int32_t>(all.size()), all, days, 2, true, true, o, s);
       ADD_FAILURE() << "no error on " << threads << " threads";
-    } catch (const DataFileError& e) {
+    } catch (const OutputFileError& e) {
       EXPECT_NE(std::string(e.what()).find("Eph_08195.txt"), std::string::npos) << e.what();
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kesta/core/stop.h"
 #include "kesta/tle/tle_program.h"
 
 namespace kesta::tle {
@@ -55,9 +56,14 @@ TEST(TlePredictionProgram, UsageAndRefusedArguments) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" Usage: tle_prediction"), std::string::npos);
   }
-  const ProgramRun missing = run({"--verification", "no/such/file.tle"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("no/such/file.tle"), std::string::npos);
+  // A file that cannot be read is left to the program's runner (status 2,
+  // see tests/app/program_status_test.cpp).
+  try {
+    run({"--verification", "no/such/file.tle"});
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const DataFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("no/such/file.tle"), std::string::npos);
+  }
 }
 
 TEST(TlePredictionProgram, VerificationModeStartsLikeThePublishedOutput) {

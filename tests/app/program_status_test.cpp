@@ -1,0 +1,232 @@
+// The exit statuses of the four built programs, from the one table of
+// kesta/core/exit_status.h: each case runs a program in a fresh working
+// directory and checks its status and the first line of its standard error.
+//   0 success (and orbit_prediction's refused arguments)
+//   1 run stopped by the model
+//   2 bad data, bad input file, unwritable output, refused argument
+//   3 internal fault
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/scratch_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRepo = KESTA_REPO_DIR;
+const fs::path kShippedData = kRepo / "KESTA" / "files";
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the data come from in a case.
+enum class Data {
+  kWorkingDirectory,  // KESTA -> the repository's KESTA, KESTA_DATA_DIR unset
+  kEnvironment,       // no KESTA/, KESTA_DATA_DIR = the shipped data
+  kMissing,           // no KESTA/, KESTA_DATA_DIR = an empty directory
+  kDamaged,           // no KESTA/, KESTA_DATA_DIR = the shipped data with a damaged EOP file
+};
+
+// What the working directory holds besides.
+enum class Input {
+  kNothing,
+  kScenario,       // the sample scenario's files/input/
+  kOd,             // the OD example's files/ and observations/
+  kOutputBlocked,  // a regular file named files/output
+  kFileBlocked,    // a folder in place of files/output/ephTLE/Eph_00005.txt
+};
+
+struct Case {
+  const char* name;
+  const char* program;
+  Data data;
+  Input input;
+  std::vector<std::string> args;
+  int status;
+  // The first line of standard error starts with this; "<data>" stands for
+  // the data directory of the case. Empty: nothing on standard error.
+  std::string firstErrorLine;
+};
+
+const std::vector<std::string> kPredictionArgs(const std::string& output) {
+  return {"2021 03 01 00 00 00.000", "6878.137 0.001 97.4 120 90 0", "2021 03 01 01 00 00.000", "600", output,
+          "2", "2.2", "0.01", "150", "15", "0.3", "0.01", "4", "1", "1", "1", "1", "1", "1", "1", "1"};
+}
+
+const std::string kTle = KESTA_TEST_FIXTURES "/tle/catalogue.tle";
+const std::string kDamagedEop = "EOP20170101_20230426.txt";
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> list = {
+      // orbit_prediction
+      {"success", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, kPredictionArgs("eph.txt"), 0, ""},
+      {"refused argument", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"a", "b"}, 0, ""},
+      {"missing data file", ORBIT_PREDICTION_EXE, Data::kMissing, Input::kNothing, kPredictionArgs("eph.txt"), 2,
+       "Error: data file \"<data>"},
+      {"damaged data file", ORBIT_PREDICTION_EXE, Data::kDamaged, Input::kNothing, kPredictionArgs("eph.txt"), 2,
+       "Error: data file \"<data>" + kDamagedEop + "\": "},
+      {"output on a full disk", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing,
+       kPredictionArgs("/dev/full"), 2, "Error: output file \"/dev/full\": could not be written"},
+      {"output a directory", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, kPredictionArgs("."), 2,
+       "Error: output file \".\": cannot be created or written"},
+      // tle_prediction
+      {"success", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {kTle, "0", "1", "0.5", "1"}, 0, ""},
+      {"success from the working directory's data", TLE_PREDICTION_EXE, Data::kWorkingDirectory, Input::kNothing,
+       {kTle, "0", "1", "0.5", "1"}, 0, ""},
+      {"refused argument", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {kTle, "0", "1", "0.5", "3"}, 2,
+       " tle_prediction: FRAME is 1 (J2000) or 2 (TEME), not \"3\""},
+      {"missing TLE file", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing,
+       {"no_such.tle", "0", "1", "0.5", "2"}, 2,
+       "Error: data file \"no_such.tle\": cannot be opened for reading (missing or unreadable)"},
+      {"missing data file", TLE_PREDICTION_EXE, Data::kMissing, Input::kNothing, {kTle, "0", "1", "0.5", "1"}, 2,
+       "Error: data file \"<data>" + kDamagedEop + "\": "},
+      {"damaged data file", TLE_PREDICTION_EXE, Data::kDamaged, Input::kNothing, {kTle, "0", "1", "0.5", "1"}, 2,
+       "Error: data file \"<data>" + kDamagedEop + "\": "},
+      {"unwritable output", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kOutputBlocked,
+       {kTle, "0", "1", "0.5", "2"}, 2, "Error: output file \"files/output/ephTLE\": the folder cannot be created"},
+      {"unwritable output file", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kFileBlocked,
+       {kTle, "0", "1", "0.5", "2", "--threads", "2"}, 2,
+       "Error: output file \"files/output/ephTLE/Eph_00005.txt\": cannot be opened for writing"},
+      // scenario_prediction
+      {"success", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {}, 0, ""},
+      {"refused argument", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--fast"}, 2,
+       " scenario_prediction: unknown option \"--fast\""},
+      {"missing data file", SCENARIO_PREDICTION_EXE, Data::kMissing, Input::kScenario, {}, 2,
+       "Error: data file \"<data>"},
+      {"damaged data file", SCENARIO_PREDICTION_EXE, Data::kDamaged, Input::kScenario, {}, 2,
+       "Error: data file \"<data>" + kDamagedEop + "\": "},
+      {"missing input file", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {}, 2,
+       "Error: data file \"files/input/object_satelliteScenario.txt\": does not exist or cannot be read"},
+      // orbit_determination
+      {"success", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {}, 0, ""},
+      {"missing data file", ORBIT_DETERMINATION_EXE, Data::kMissing, Input::kOd, {}, 2, "Error: data file \"<data>"},
+      {"damaged data file", ORBIT_DETERMINATION_EXE, Data::kDamaged, Input::kOd, {}, 2,
+       "Error: data file \"<data>" + kDamagedEop + "\": "},
+      {"missing input file", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kNothing, {}, 2,
+       "Error: data file \"files/input/object_satelliteScenario.txt\": does not exist or cannot be read"},
+  };
+  return list;
+}
+
+// A data directory of links to the shipped files, the EOP file a copy whose
+// FORMAT line no longer matches its rows.
+void layOutDamagedData(const fs::path& data) {
+  fs::create_directories(data);
+  for (const auto& entry : fs::directory_iterator(kShippedData)) {
+    const fs::path target = data / entry.path().filename();
+    if (entry.path().filename() == kDamagedEop) {
+      std::string text = readAll(entry.path());
+      const std::size_t at = text.find("FORMAT(3(I4),I7,");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, 17, "FORMAT(3(I4),I6,");
+      std::ofstream(target, std::ios::binary) << text;
+    } else if (entry.is_directory()) {
+      fs::create_directory_symlink(entry.path(), target);
+    } else {
+      fs::create_symlink(entry.path(), target);
+    }
+  }
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string q = "'";
+  for (const char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class ProgramStatus : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
+  const Case& c = cases()[GetParam()];
+  SCOPED_TRACE(std::string(c.program) + ": " + c.name);
+  const fs::path dir = kesta::test_support::scratchPath("kesta_program_status_" + std::to_string(GetParam()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+
+  std::string data;
+  switch (c.data) {
+    case Data::kWorkingDirectory:
+      fs::create_directory_symlink(kRepo / "KESTA", dir / "KESTA");
+      break;
+    case Data::kEnvironment:
+      data = kShippedData.string() + "/";
+      break;
+    case Data::kMissing:
+      data = (dir / "nodata").string() + "/";
+      fs::create_directories(data);
+      break;
+    case Data::kDamaged:
+      data = (dir / "data").string() + "/";
+      layOutDamagedData(data);
+      break;
+  }
+  switch (c.input) {
+    case Input::kNothing:
+      break;
+    case Input::kScenario:
+      fs::copy(kRepo / "examples" / "scenario" / "files", dir / "files", fs::copy_options::recursive);
+      break;
+    case Input::kOd:
+      fs::copy(kRepo / "examples" / "od" / "files", dir / "files", fs::copy_options::recursive);
+      fs::copy(kRepo / "examples" / "od" / "observations", dir / "observations", fs::copy_options::recursive);
+      break;
+    case Input::kOutputBlocked:
+      fs::create_directories(dir / "files");
+      std::ofstream(dir / "files" / "output") << "not a folder\n";
+      break;
+    case Input::kFileBlocked:
+      fs::create_directories(dir / "files" / "output" / "ephTLE" / "Eph_00005.txt");
+      break;
+  }
+
+  std::string command = "cd " + shellQuoted(dir.string()) + " && " +
+                        (data.empty() ? std::string("env -u KESTA_DATA_DIR") : "KESTA_DATA_DIR=" + shellQuoted(data)) +
+                        " " + shellQuoted(c.program);
+  for (const std::string& arg : c.args) {
+    command += ' ';
+    command += shellQuoted(arg);
+  }
+  command += " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::string err = readAll(dir / "err.txt");
+
+  EXPECT_EQ(status, c.status) << err << readAll(dir / "out.txt").substr(0, 2000);
+  std::string expected = c.firstErrorLine;
+  if (const std::size_t at = expected.find("<data>"); at != std::string::npos) expected.replace(at, 6, data);
+  if (expected.empty()) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_TRUE(firstLine(err).starts_with(expected)) << "first line: " << firstLine(err) << "\nexpected: " << expected;
+  }
+  // A data file missing from, or damaged in, the directory of KESTA_DATA_DIR
+  // is followed by the line naming that directory.
+  if (c.firstErrorLine.starts_with("Error: data file \"<data>")) {
+    EXPECT_NE(err.find("\n Data directory: " + data + " (from KESTA_DATA_DIR"), std::string::npos) << err;
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourPrograms, ProgramStatus, ::testing::Range<std::size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                           const Case& c = cases()[param.param];
+                           std::string name = fs::path(c.program).filename().string() + "_";
+                           for (const char ch : std::string(c.name)) {
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           }
+                           return name;
+                         });
+
+}  // namespace
