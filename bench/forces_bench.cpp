@@ -69,7 +69,7 @@ BENCHMARK(BM_Relativity);
 // profile directory of the repository.
 void BM_Drag(benchmark::State& state) {
   kesta::AtmosphereState atmosphere(std::string(KESTA_REPO_DIR) + "/" +
-                                    std::string(kesta::kDensityProfileDirectory));
+                                    kesta::defaultDataFile(kesta::data_file::kDensityProfiles));
   try {
     atmosphere.load_density_profile(400.0, 150.0, 15.0);
   } catch (const std::exception& error) {

@@ -5,7 +5,7 @@
 #include "kesta/app/data_directory.h"
 #include "kesta/app/program_runner.h"
 #include "kesta/app/run_driver.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 int main(int argc, char** argv) {
   // "KESTA/files/" under the working directory, else $KESTA_DATA_DIR, else

@@ -374,9 +374,4 @@ void ErrorHeap::addUserError(int code, std::string_view text) {
   userErrors_.push_back({code, fieldText(text, kTextWidth)});
 }
 
-ErrorHeap& errorHeap() {
-  static ErrorHeap heap(std::cout);
-  return heap;
-}
-
 }  // namespace kesta

@@ -33,7 +33,8 @@ Vec3 third_body_perturbation(double mjdUtc, const Vec3& rKm, int K_lunar, int K_
 // caller's choice. The forms above are these on the program's defaults:
 // defaultRunContext(), defaultPlanetPositions(), defaultAtmosphereState()
 // and defaultRadiationPressureSettings().
-//   context     the gravity field, Earth-orientation tables and nutation
+//   context     the gravity coefficients (of its data context), and the
+//               Earth-orientation lookups and nutation that rotate the field
 //   planets     where the Sun and Moon come from (and its position cache)
 //   atmosphere  the satellite's density profile and atmosphere model
 //   radiation   the satellite's shadow model

@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/observation/access.h"
 #include "kesta/observation/station.h"
 #include "kesta/satellite/satellite.h"

@@ -20,7 +20,7 @@
 #include "kesta/bodies/planets.h"
 #include "kesta/forces/atmosphere.h"
 #include "kesta/forces/radiation_pressure.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/propagation/force_settings.h"
 
 namespace kesta {
