@@ -19,7 +19,7 @@
 
 namespace kesta {
 
-struct FILE;
+class FILE;
 
 // ---- core: the file units of the default context ----
 FILE newFile(std::string_view name, std::optional<bool> mayCreate = std::nullopt);
