@@ -14,7 +14,7 @@
 #include "kesta/core/vec3.h"
 #include "kesta/forces/atmosphere.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/forces/radiation_pressure.h"
 #include "kesta/forces/third_body.h"
 #include "kesta/propagation/equations_of_motion.h"
@@ -70,7 +70,7 @@ BENCHMARK(BM_Relativity);
 // profile directory of the repository.
 void BM_Drag(benchmark::State& state) {
   kesta::AtmosphereState atmosphere(std::string(KESTA_REPO_DIR) + "/" +
-                                    std::string(kesta::kDensityProfileDirectory));
+                                    kesta::defaultDataFile(kesta::data_file::kDensityProfiles));
   try {
     atmosphere.load_density_profile(400.0, 150.0, 15.0);
   } catch (const std::exception& error) {

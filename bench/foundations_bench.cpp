@@ -22,8 +22,11 @@ struct TimeFixture {
   std::ostringstream out;
   kesta::ErrorHeap heap{out};
   kesta::FileUnitRegistry units{heap, out};
-  kesta::EarthOrientationTables tables{heap, units, KESTA_REPO_DIR "/KESTA/files/EOP20170101_20230426.txt",
-                                       KESTA_REPO_DIR "/KESTA/files/leap.txt"};
+  kesta::LoadedEarthOrientation loaded =
+      kesta::loadEarthOrientationFiles(KESTA_REPO_DIR "/KESTA/files/EOP20170101_20230426.txt",
+                                       KESTA_REPO_DIR "/KESTA/files/leap.txt", out);
+  kesta::EarthOrientationTables tables{heap, units,
+                                       [this]() -> const kesta::LoadedEarthOrientation& { return loaded; }};
   TimeFixture() { tables.syncEOP(59000.0); }
 };
 

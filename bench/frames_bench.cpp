@@ -23,7 +23,7 @@ struct Setup {
   std::ostringstream out;
   ErrorHeap heap{out};
   FileUnitRegistry units{heap, out};
-  EarthOrientationTables tables{heap, units, "no/such/eop", "no/such/leap"};
+  EarthOrientationTables tables{heap, units};
   FrameConversions conversions{heap, tables};
   Setup() {
     std::vector<std::array<double, 4>> eop;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kesta/context/data_context.h"
 #include "kesta/core/vec3.h"
 #include "kesta/forces/force_terms.h"
 #include "kesta/forces/gravity.h"
@@ -16,12 +17,12 @@ namespace {
 using kesta::Vec3;
 
 // The data directory is looked up from the repository root.
-std::string dataPath(const char* relative) { return std::string(KESTA_REPO_DIR) + "/" + relative; }
+std::string dataPath(const std::string& relative) { return std::string(KESTA_REPO_DIR) + "/" + relative; }
 
 // The real coefficients when present, else a full synthetic set of the same size.
 const kesta::GravityCoefficients& benchCoefficients() {
   static const kesta::GravityCoefficients coeffs = [] {
-    const std::string path = dataPath(kesta::kGravityModel1DefaultPath);
+    const std::string path = dataPath(kesta::defaultDataFile(kesta::data_file::kGravity));
     if (std::filesystem::exists(path)) return kesta::load_gravity_model1(path);
     kesta::GravityCoefficients c;
     for (int n = 2; n <= kesta::kGravityMaxDegree; ++n) {
@@ -53,7 +54,7 @@ BENCHMARK(BM_FieldFixed)->Args({50, 1})->Args({50, 0})->Args({2, 0})->Args({2, 1
 // and the inertial-to-Earth-fixed rotation of the default tables. Needs the
 // data directory in the working directory.
 void BM_AsphericalPerturbation(benchmark::State& state) {
-  if (!std::filesystem::exists(kesta::kGravityModel1DefaultPath)) {
+  if (!std::filesystem::exists(kesta::defaultDataFile(kesta::data_file::kGravity))) {
     state.SkipWithError("run from the repository root with KESTA/files present");
     return;
   }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kesta/core/constants.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 
 namespace {

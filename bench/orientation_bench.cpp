@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "kesta/context/defaults.h"
+#include "kesta/context/run_context.h"
 #include "kesta/orientation/orientation.h"
 #include "kesta/time/leap_eop.h"
 
@@ -31,7 +33,7 @@ BENCHMARK(BM_InertialToFixedMatrix);
 
 void BM_SyncEop(benchmark::State& state) {
   enterRepository();
-  kesta::EarthOrientationTables& tables = kesta::earthOrientationTables();
+  kesta::EarthOrientationTables& tables = kesta::defaultRunContext().earthOrientation();
   double mjdUtc = 59501.25;
   for (auto _ : state) {
     benchmark::DoNotOptimize(tables.syncEOP(mjdUtc));

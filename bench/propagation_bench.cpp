@@ -5,7 +5,7 @@
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/propagation/equations_of_motion.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/propagation/force_model.h"
 #include "kesta/propagation/integrator.h"
 

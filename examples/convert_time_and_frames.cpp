@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include <kesta/context/run_context.h>
 #include <kesta/core/error_heap.h>
-#include <kesta/forces/run_context.h>
 #include <kesta/frames/frame_conversions.h>
 #include <kesta/time/epoch.h>
 #include <kesta/time/leap_eop.h>
@@ -19,8 +19,8 @@
 int main(int argc, char** argv) {
   using namespace kesta;
   try {
-    // The run context owns the leap-second and Earth-orientation tables
-    // (read from the data directory on first use) and the error heap.
+    // The run context owns the error heap and the Earth-orientation lookups
+    // over its data context's tables (read from the data directory on first use).
     const std::string dataDirectory = argc > 1 ? argv[1] : KESTA_DATA_DIR_DEFAULT;
     RunContext context(std::cout, dataDirectory);
     EarthOrientationTables& tables = context.earthOrientation();
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     // conversions keep the length unit; rates are per second.
     const Vec3 r = {-2517.4, 6043.9, 1974.6};
     const Vec3 v = {-5.2631, -3.4190, 3.8079};
-    FrameConversions conversions(context.errorHeap(), tables);
+    FrameConversions conversions(context);
     const FrameId j2000 = builtinFrame(FrameCode::J2000);
     const FrameCode targets[] = {FrameCode::WGS84, FrameCode::TEMEofDate};
     std::printf("%-10s %14s %14s %14s %12s %12s %12s\n", "frame", "x [km]", "y [km]", "z [km]",

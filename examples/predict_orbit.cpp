@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <kesta/forces/run_context.h>
+#include <kesta/context/run_context.h>
 #include <kesta/satellite/satellite.h>
 #include <kesta/time/epoch.h>
 

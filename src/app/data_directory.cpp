@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 namespace kesta {
 

@@ -1,6 +1,6 @@
 #include "kesta/app/run_driver.h"
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 #include <array>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kesta/app/program_runner.h"
+#include "kesta/context/run_context.h"
 #include "kesta/core/exit_status.h"
-#include "kesta/forces/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kesta/app/program_runner.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/tle/tle_program.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   // The program reports its own refused arguments; the runner ends whatever
   // escapes it (file errors, faults) the way the other programs do.
   return kesta::runProgramWithData([&](kesta::RunContext& context) {
-    return kesta::tle::tlePredictionProgram(args, std::cout, std::cerr, context.dataDirectory());
+    return kesta::tle::tlePredictionProgram(args, std::cout, std::cerr, context.sharedData());
   });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "kesta/context/run_context.h"
 #include "kesta/core/constants.h"
 #include "kesta/core/stop.h"
 #include "kesta/jplde/jpl_ephemeris.h"
@@ -115,7 +116,7 @@ PlanetPositions::PlanetPositions(std::ostream& messages, JplEphemeris* ephemeris
     : messages_(&messages), ephemeris_(ephemeris) {}
 
 JplEphemeris& PlanetPositions::ephemeris() {
-  if (ephemeris_ == nullptr) ephemeris_ = &defaultJplEphemeris();
+  if (ephemeris_ == nullptr) ephemeris_ = &defaultRunContext().planetaryEphemeris();
   return *ephemeris_;
 }
 

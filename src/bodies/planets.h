@@ -61,7 +61,7 @@ class PlanetPvCache {
 // not provide. Errors of the ephemeris file are those of JplEphemeris.
 class PlanetPositions {
  public:
-  // `ephemeris` null: the program's reader (defaultJplEphemeris()), taken
+  // `ephemeris` null: the reader of defaultRunContext(), taken
   // on first use of type 1. Lines go to `messages`.
   explicit PlanetPositions(std::ostream& messages, JplEphemeris* ephemeris = nullptr);
 

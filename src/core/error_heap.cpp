@@ -387,9 +387,4 @@ void ErrorHeap::clearError(int depth) {
   }
 }
 
-ErrorHeap& errorHeap() {
-  static ErrorHeap heap(std::cout);
-  return heap;
-}
-
 }  // namespace kesta

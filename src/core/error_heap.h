@@ -9,7 +9,7 @@
 // call that can fail and return at once. The report is printed by the next
 // checkIn while an error is pending. The facility never ends the run.
 //
-// Not thread-safe. The program uses one default instance (errorHeap());
+// Not thread-safe. Each run context owns one (context/run_context.h);
 // tests construct their own with an output stream of their choice.
 
 #include <array>
@@ -168,8 +168,5 @@ class ErrorHeap {
   };
   std::vector<UserError> userErrors_;
 };
-
-// The program's default instance, writing to std::cout.
-ErrorHeap& errorHeap();
 
 }  // namespace kesta

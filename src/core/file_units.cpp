@@ -61,8 +61,6 @@ void checkMatrixShape(int nRow, int nCol, std::size_t size) {
 
 void FILE::open(FileUnitRegistry& registry) { registry.openFile(*this); }
 
-void FILE::open() { open(fileUnits()); }
-
 // ---- registry -------------------------------------------------------------------
 
 FileUnitRegistry::FileUnitRegistry(ErrorHeap& heap, std::ostream& out) : heap_(&heap), out_(&out) {}
@@ -312,33 +310,6 @@ void FileUnitRegistry::writeMatrix(int nRow, int nCol, std::span<const double> m
   }
   out.flush();
   if (!out) throw DataFileError(path, "writing the matrix failed");
-}
-
-// ---- default instance ---------------------------------------------------------------
-
-FileUnitRegistry& fileUnits() {
-  static FileUnitRegistry registry(errorHeap(), std::cout);
-  return registry;
-}
-
-FILE newFile(std::string_view name, std::optional<bool> mayCreate) {
-  return fileUnits().newFile(name, mayCreate);
-}
-
-int requestUnit(int base) { return fileUnits().requestUnit(base); }
-
-void closeUnit(int unit) { fileUnits().closeUnit(unit); }
-
-int get_lines_num(std::string_view fileName) { return fileUnits().get_lines_num(fileName); }
-
-void readMatrix(std::string_view fileName, int nRow, int nCol, std::span<double> matrix,
-                std::optional<int> nSkip) {
-  fileUnits().readMatrix(fileName, nRow, nCol, matrix, nSkip);
-}
-
-void writeMatrix(int nRow, int nCol, std::span<const double> matrix, std::string_view fileName,
-                 std::string_view format) {
-  fileUnits().writeMatrix(nRow, nCol, matrix, fileName, format);
 }
 
 }  // namespace kesta

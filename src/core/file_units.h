@@ -15,7 +15,7 @@
 // Note: inside namespace kesta the name FILE is this record; code there that
 // needs the C library's stream type writes std::FILE.
 //
-// Not thread-safe. The program uses one default instance (fileUnits());
+// Not thread-safe. Each run context owns one (context/run_context.h);
 // tests construct their own with an error heap and output stream of their
 // choice.
 
@@ -56,8 +56,6 @@ class FILE {
   // missing file, 4018/4019 no unit, 4003 the system refused), or a warning
   // is printed when the file is already connected (the record is unchanged).
   virtual void open(FileUnitRegistry& registry);
-  // The same through the program's default registry.
-  void open();
 };
 
 // The registry of open file units.
@@ -151,19 +149,5 @@ class FileUnitRegistry {
   std::vector<FILE> entries_;
   std::map<int, Connection> connections_;
 };
-
-// The program's default registry, reporting through errorHeap() and
-// writing to std::cout.
-FileUnitRegistry& fileUnits();
-
-// The operations on the default registry.
-FILE newFile(std::string_view name, std::optional<bool> mayCreate = std::nullopt);
-int requestUnit(int base);
-void closeUnit(int unit);
-int get_lines_num(std::string_view fileName);
-void readMatrix(std::string_view fileName, int nRow, int nCol, std::span<double> matrix,
-                std::optional<int> nSkip = std::nullopt);
-void writeMatrix(int nRow, int nCol, std::span<const double> matrix, std::string_view fileName,
-                 std::string_view format);
 
 }  // namespace kesta

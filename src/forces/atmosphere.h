@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kesta/context/data_context.h"
+#include "kesta/context/density_profiles.h"
 #include "kesta/core/vec3.h"
 
 namespace kesta {
@@ -34,60 +36,12 @@ inline constexpr double kAtmosphereRateCanonical = 0.05867295099825763;
 // Above this first altitude (km) no file is read and the drag stays zero.
 inline constexpr double kDensityProfileCeilingKm = 1500.0;
 
-// Directory of the profile files, relative to the run directory.
-inline constexpr std::string_view kDensityProfileDirectory = "KESTA/files/nrlmsise00_vorn/";
-
 // The profile in use, in canonical units.
 struct DensityProfile {
   bool loaded = false;
   double rRef = 0.0;         // reference radius, Earth radii: 1 + 10k km / 6378.1363 km
   double rho0 = 0.0;         // density at rRef times kDensityFileScale
   double scaleHeight = 0.0;  // scale height at rRef, Earth radii
-};
-
-// One record of a profile file: density (kg/m^3) and scale height (km).
-struct DensityRecord {
-  double density = 0.0;
-  double scaleHeightKm = 0.0;
-};
-
-// A profile file, read and checked whole on construction, read-only after.
-// Each line is one record read free-format: a label of up to 10 characters
-// (discarded), the density (>= 0) and the scale height in km (> 0); items
-// after the third are ignored. Blank lines after the last record are allowed.
-// Throws DataFileError naming the file, and the line and field where one is
-// wrong, when the file cannot be opened, holds no record, or a record lacks
-// a field or holds an unreadable or out-of-range value.
-class DensityProfileFile {
- public:
-  explicit DensityProfileFile(std::string path);
-
-  const std::string& path() const noexcept { return path_; }
-  std::size_t recordCount() const noexcept { return records_.size(); }
-
-  // The record for the level 10k km: record number k - 2 counting from 1, the
-  // first record for k <= 3 (the file starts at 30 km). Throws DataFileError
-  // naming the file when it has too few records for that level.
-  const DensityRecord& recordForLevel(int k) const;
-
- private:
-  std::string path_;
-  std::vector<DensityRecord> records_;
-};
-
-// The profile files a run has read, by path: each read once and shared
-// (immutable) by every satellite that picks it. Belongs to one run context;
-// not thread-safe.
-class DensityProfileCache {
- public:
-  // The file at `path`, read on first request (throws as DensityProfileFile).
-  std::shared_ptr<const DensityProfileFile> file(const std::string& path);
-  // Adds every file `other` holds (for a context that shares another's tables).
-  void shareFilesOf(const DensityProfileCache& other);
-  std::size_t size() const noexcept { return files_.size(); }
-
- private:
-  std::map<std::string, std::shared_ptr<const DensityProfileFile>> files_;
 };
 
 // The table values a run's Ap and F10.7 select.
@@ -104,11 +58,10 @@ struct DensityFileChoice {
 // [220, 240) -> 230.
 DensityFileChoice chooseDensityFile(double F107, double Ap, std::ostream& messages);
 
-// The profile file name, e.g. "KESTA/files/nrlmsise00_vorn/Ap=05_F10.7=150.txt":
+// The profile file name, e.g. "<directory>Ap=05_F10.7=150.txt":
 // the directory, "Ap=" and Ap as two digits with leading zeros, "_F10.7=" and
 // F10.7 as three digits with leading zeros, ".txt".
-std::string densityProfileFileName(int apTable, int f107Table,
-                                   std::string_view directory = kDensityProfileDirectory);
+std::string densityProfileFileName(int apTable, int f107Table, std::string_view directory);
 
 // Density (file units x kDensityFileScale) at the satellite position:
 //   rho0 exp((r_phi - |r|) / h) (1 + 0.3 cos psi)
@@ -134,8 +87,8 @@ class AtmosphereState {
   // profileDirectory: where the profile files lie (with its trailing slash);
   // messages: where the Ap/F10.7 and model messages are written.
   // cache: where profile files are taken from (null: each load reads its file).
-  explicit AtmosphereState(std::string profileDirectory = std::string(kDensityProfileDirectory),
-                           std::ostream* messages = nullptr, DensityProfileCache* cache = nullptr);
+  explicit AtmosphereState(std::string profileDirectory = defaultDataFile(data_file::kDensityProfiles),
+                           std::ostream* messages = nullptr, const DensityProfileCache* cache = nullptr);
 
   int atmosphereModel() const noexcept { return atmosphereModel_; }
   void setAtmosphereModel(int model) noexcept { atmosphereModel_ = model; }
@@ -156,7 +109,7 @@ class AtmosphereState {
  private:
   std::string profileDirectory_;
   std::ostream* messages_;
-  DensityProfileCache* cache_;
+  const DensityProfileCache* cache_;
   int atmosphereModel_ = 1;
   DensityProfile profile_;
   std::string profileFile_;

@@ -8,7 +8,7 @@
 #include "kesta/forces/atmosphere.h"
 #include "kesta/forces/force_term.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 namespace kesta {
 

@@ -20,7 +20,8 @@ class RadiationPressureSettings;
 
 // Earth gravity field beyond the central term, to degree `order`; tesseral
 // terms when K_tesseral is 1.
-//   context  the gravity field, Earth-orientation tables and nutation
+//   context  the gravity coefficients (of its data context), and the
+//            Earth-orientation lookups and nutation that rotate the field
 // The form without a context uses defaultRunContext().
 Vec3 aspherical_perturbation(RunContext& context, double mjdUtc, int order, int K_tesseral,
                              const Vec3& rKm);

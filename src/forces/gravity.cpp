@@ -2,50 +2,18 @@
 // lazy load, order check, rotation to and from the Earth-fixed frame.
 #include "kesta/forces/gravity.h"
 
-#include <cmath>
-#include <fstream>
 #include <iostream>
-#include <limits>
+#include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "kesta/core/constants.h"
-#include "kesta/core/fortran_io.h"
-#include "kesta/core/stop.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/run_context.h"
-#include "kesta/orientation/orientation.h"
+#include "kesta/context/run_context.h"
 
 namespace kesta {
 
 namespace {
-
-// Opens a coefficient file read-only; throws DataFileError when it cannot be opened.
-std::ifstream openCoefficientFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw DataFileError(path, "cannot be opened for reading");
-  return in;
-}
-
-// Describes record `record` (1-based) holding degree n, order m, for messages.
-std::string recordText(int record, int n, int m) {
-  return "record " + std::to_string(record) + " (degree " + std::to_string(n) + ", order " +
-         std::to_string(m) + ")";
-}
-
-// One free-format read statement of a coefficient file; turns the reader's
-// failures into a DataFileError naming the file and the record.
-void readRecord(std::istream& in, const std::string& path, int record, int n, int m,
-                std::initializer_list<fortran::ReadTarget> targets) {
-  try {
-    fortran::listRead(in, targets);
-  } catch (const fortran::EndOfInput&) {
-    throw DataFileError(path, "ends early: " + recordText(record, n, m) + " is missing");
-  } catch (const fortran::ReadError& e) {
-    throw DataFileError(path, recordText(record, n, m) + " cannot be read: " + e.what());
-  }
-}
 
 // The model-1 path as used: cut to the 50-character setting, trailing blanks removed.
 std::string trimmedGravityFile(const std::string& text) {
@@ -55,79 +23,16 @@ std::string trimmedGravityFile(const std::string& text) {
   return path;
 }
 
+// Reported on every call with an order above 50; the sums are then limited
+// to degree 50.
+void reportGravityOrder(int order, std::ostream& messages) {
+  if (order >= kGravityMaxDegree + 1) {
+    messages << " Invalid order @subroutine aspherical_perturbation\n"
+             << " order = " << order << " while maximum is 50\n";
+  }
+}
+
 }  // namespace
-
-// Each coefficient pair is one line "n m Cnm Snm" (further values on the
-// line are not read). The line's position decides which (n, m) it fills, so
-// its own labels must agree: a stray line (a "/", text, an extra or missing
-// pair) would otherwise shift every later coefficient. Blank lines are
-// skipped.
-GravityCoefficients load_gravity_model1(const std::string& path) {
-  GravityCoefficients coeffs;
-  std::ifstream in = openCoefficientFile(path);
-  int record = 0;
-  long lineNumber = 0;
-  std::string line;
-  for (int n = 2; n <= kGravityMaxDegree; ++n) {
-    for (int m = 0; m <= n; ++m) {
-      ++record;
-      bool found = false;
-      while (!found && std::getline(in, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        found = line.find_first_not_of(" \t") != std::string::npos;
-      }
-      if (!found) throw DataFileError(path, "ends early: " + recordText(record, n, m) + " is missing");
-      const std::string where = "line " + std::to_string(lineNumber) + " (" + recordText(record, n, m) + ")";
-      // Sentinels show items that a slash left unread.
-      int degree = -1;
-      int order = -1;
-      double cnm = std::numeric_limits<double>::quiet_NaN();
-      double snm = std::numeric_limits<double>::quiet_NaN();
-      try {
-        fortran::listRead(std::string_view(line), {&degree, &order, &cnm, &snm});
-      } catch (const fortran::ReadError& e) {
-        throw DataFileError(path, where + " is not four numbers n m Cnm Snm: " + e.what());
-      }
-      if (std::isnan(cnm) || std::isnan(snm)) {
-        throw DataFileError(path, where + " is not four numbers n m Cnm Snm");
-      }
-      if (degree != n || order != m) {
-        throw DataFileError(path, where + " is labelled degree " + std::to_string(degree) + ", order " +
-                                      std::to_string(order));
-      }
-      coeffs.set(n, m, cnm, snm);
-    }
-  }
-  return coeffs;
-}
-
-GravityCoefficients load_gravity_model2(const std::string& zonalPath,
-                                        const std::string& tesseralPath) {
-  GravityCoefficients coeffs;
-  {
-    std::ifstream in = openCoefficientFile(zonalPath);
-    for (int n = 1; n <= kGravityMaxDegree; ++n) {
-      double cn0 = 0.0;
-      readRecord(in, zonalPath, n, n, 0, {&cn0});
-      coeffs.set(n, 0, cn0, 0.0);
-    }
-  }
-  {
-    std::ifstream in = openCoefficientFile(tesseralPath);
-    int record = 0;
-    for (int n = 1; n <= kGravityMaxDegree; ++n) {
-      for (int m = 1; m <= n; ++m) {
-        ++record;
-        double cnm = 0.0;
-        double snm = 0.0;
-        readRecord(in, tesseralPath, record, n, m, {&cnm, &snm});
-        coeffs.set(n, m, cnm, snm);
-      }
-    }
-  }
-  return coeffs;
-}
 
 GravityField::GravityField(GravitySettings settings, std::ostream* messages)
     : settings_(std::move(settings)), messages_(messages != nullptr ? messages : &std::cout) {}
@@ -153,7 +58,8 @@ void GravityField::load() {
           load_gravity_model1(trimmedGravityFile(settings_.gravityFile)));
       break;
     case 2:
-      coeffs_ = std::make_shared<const GravityCoefficients>(load_gravity_model2());
+      coeffs_ = std::make_shared<const GravityCoefficients>(load_gravity_model2(
+          defaultDataFile(data_file::kGravityZonal), defaultDataFile(data_file::kGravityTesseral)));
       break;
     default:
       *messages_ << " Invalid gravity model @ subroutine aspherical_perturbation\n"
@@ -162,22 +68,11 @@ void GravityField::load() {
   }
 }
 
-void GravityField::checkOrder(int order) const {
-  if (order >= kGravityMaxDegree + 1) {
-    // Reported on every such call; the sums are then limited to degree 50.
-    *messages_ << " Invalid order @subroutine aspherical_perturbation\n"
-               << " order = " << order << " while maximum is 50\n";
-  }
-}
+void GravityField::checkOrder(int order) const { reportGravityOrder(order, *messages_); }
 
 void GravityField::prepare(int order) {
   checkOrder(order);
   if (!loaded_) load();
-}
-
-Vec3 GravityField::perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
-  prepare(order);
-  return evaluate(inertial_to_fixed_matrix(mjdUtc), order, K_tesseral, rKm);
 }
 
 Vec3 GravityField::perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral,
@@ -187,28 +82,26 @@ Vec3 GravityField::perturbation(const Mat3& M_inertialToFixed, int order, int K_
 }
 
 Vec3 GravityField::evaluate(const Mat3& M, int order, int K_tesseral, const Vec3& rKm) const {
+  return gravityPerturbation(coefficients(), M, order, K_tesseral, rKm);
+}
+
+Vec3 gravityPerturbation(const GravityCoefficients& coeffs, const Mat3& M, int order, int K_tesseral,
+                         const Vec3& rKm) {
   const Vec3 rFixed = multiply(M, scaled(rKm, kEarthRadiiPerKm));
-  const Vec3 aFixed = gravityAccelerationFixed(coefficients(), order, K_tesseral == 1, rFixed);
+  const Vec3 aFixed = gravityAccelerationFixed(coeffs, order, K_tesseral == 1, rFixed);
   // Back to the inertial frame with the transpose, then to m/s^2.
   return scaled(multiplyTransposed(M, aFixed), kMS2PerAccelerationUnit);
 }
 
-GravityField& defaultGravityField() {
-  static GravityField field;
-  return field;
-}
-
-Vec3 aspherical_perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm) {
-  return aspherical_perturbation(defaultRunContext(), mjdUtc, order, K_tesseral, rKm);
-}
-
 // The order lines and the coefficient load come before the rotation (which
-// may read the Earth-orientation and nutation files), as in perturbation().
+// may read the Earth-orientation and nutation files), as in
+// GravityField::perturbation. The coefficients are the data context's, the
+// rotation this context's own.
 Vec3 aspherical_perturbation(RunContext& context, double mjdUtc, int order, int K_tesseral,
                              const Vec3& rKm) {
-  GravityField& field = context.gravityField();
-  field.prepare(order);
-  return field.evaluate(context.inertialToFixed(mjdUtc), order, K_tesseral, rKm);
+  reportGravityOrder(order, context.console());
+  const GravityCoefficients& coeffs = context.data().gravity();
+  return gravityPerturbation(coeffs, context.inertialToFixed(mjdUtc), order, K_tesseral, rKm);
 }
 
 }  // namespace kesta

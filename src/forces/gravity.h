@@ -13,68 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "kesta/context/data_context.h"
+#include "kesta/context/gravity_coefficients.h"
 #include "kesta/core/vec3.h"
 
 namespace kesta {
-
-// Highest degree (and order) held in a coefficient table.
-inline constexpr int kGravityMaxDegree = 50;
-
-// Default paths of the coefficient files.
-inline constexpr const char* kGravityModel1DefaultPath = "KESTA/files/GGM03C.txt";
-inline constexpr const char* kGravityZonalFilePath = "KESTA/files/GL01.dat";
-inline constexpr const char* kGravityTesseralFilePath = "KESTA/files/GLM1.dat";
-
-// Fully normalized coefficients C̄nm, S̄nm for 0 <= m <= n <= 50. Entries
-// not read from a file stay 0. Immutable once built; build one with
-// load_gravity_model1 / load_gravity_model2, or start from the all-zero
-// table and set entries (tests).
-class GravityCoefficients {
- public:
-  struct Pair {
-    double C;
-    double S;
-  };
-  // Number of (n, m) pairs held: degrees 0 … 50, orders 0 … n.
-  static constexpr int kPairs = (kGravityMaxDegree + 1) * (kGravityMaxDegree + 2) / 2;
-
-  // All coefficients zero.
-  GravityCoefficients() = default;
-
-  // C̄nm and S̄nm for 0 <= m <= n <= 50 (not checked in release builds).
-  double C(int n, int m) const { return pairs_[index(n, m)].C; }
-  double S(int n, int m) const { return pairs_[index(n, m)].S; }
-
-  // Sets one pair, 0 <= m <= n <= 50; for building tables in code.
-  void set(int n, int m, double cnm, double snm);
-
-  // All pairs in the order (0,0), (1,0), (1,1), (2,0), …, that is (n, m) at
-  // n(n + 1)/2 + m: the layout the field evaluation walks through.
-  const Pair* pairs() const noexcept { return pairs_.data(); }
-
- private:
-  static int index(int n, int m) { return n * (n + 1) / 2 + m; }
-  std::array<Pair, kPairs> pairs_{};
-};
-
-// Reads a model-1 coefficient file: no header, 1323 records in the fixed
-// order n = 2 … 50 and, within a degree, m = 0 … n. Each record is one
-// line read free-format as four items n, m, C̄nm, S̄nm (further items on the
-// line are ignored, blank lines skipped). The position of the record
-// decides which (n, m) it fills, and the line's own n and m must agree with
-// it. Degrees 0 and 1 stay 0.
-// Throws DataFileError naming the file for a missing file, a file that ends
-// early, and naming also the line for a line that is not four numbers or
-// whose n m differ from the degree and order of its position.
-GravityCoefficients load_gravity_model1(const std::string& path = kGravityModel1DefaultPath);
-
-// Reads a model-2 pair of files: the zonal file holds 50 records, record k
-// starting with C̄k,0 (the rest of its line is ignored); the tesseral file
-// holds records for n = 1 … 50, m = 1 … n (1275 records), each starting with
-// C̄nm, S̄nm. Degree-1 values are stored but never enter the field.
-// Throws DataFileError naming the file as load_gravity_model1 does.
-GravityCoefficients load_gravity_model2(const std::string& zonalPath = kGravityZonalFilePath,
-                                        const std::string& tesseralPath = kGravityTesseralFilePath);
 
 // Acceleration of the field of degrees 2 … `order` (clamped to 50 here; an
 // order below 2 gives zero) at the Earth-fixed position rFixed, in Earth
@@ -115,22 +58,29 @@ void normalizedLegendre(double w, int nMax, NormalizedLegendre& out);
 Vec3 gravityAccelerationFixedSpherical(const GravityCoefficients& coeffs, int order, bool tesseral,
                                        const Vec3& rFixedEarthRadii);
 
+// The inertial perturbing acceleration in m/s^2 of `coeffs` at rKm (km) with
+// M_inertialToFixed (r_fixed = M r_inertial): the evaluation of
+// GravityField::evaluate without the order message or load.
+Vec3 gravityPerturbation(const GravityCoefficients& coeffs, const Mat3& M_inertialToFixed, int order,
+                         int K_tesseral, const Vec3& rKm);
+
 // Process-wide choice of the gravity model; nothing on the command-line path
 // changes it.
 struct GravitySettings {
-  // 1: one coefficient file (gravityFile); 2: a zonal and a tesseral file
-  // (GL01.dat, GLM1.dat); any other value: no model, zero field.
+  // 1: one coefficient file (gravityFile); 2: the zonal and tesseral files
+  // of the default data directory; any other value: no model, zero field.
   int gravityModel = 1;
   // Path of the model-1 file, used with trailing blanks removed (at most 50
   // characters are kept).
-  std::string gravityFile = kGravityModel1DefaultPath;
+  std::string gravityFile = defaultDataFile(data_file::kGravity);
 };
 
-// The gravity field of one run: the settings, the coefficients loaded on the
-// first evaluation and kept to the end (never reloaded), and the evaluation
-// in the inertial frame. The coefficients are an immutable table that
-// several fields (one per run context) may share. Not thread-safe: the first
-// evaluation loads; a field whose coefficients are loaded only reads them.
+// A gravity field of its own settings (tests, tools): the coefficients loaded
+// on the first evaluation and kept to the end (never reloaded), and the
+// evaluation in the inertial frame at a rotation the caller gives. A run
+// context's field is aspherical_perturbation(context, ...) over the data
+// context's coefficients. Not thread-safe: the first evaluation loads; a
+// field whose coefficients are loaded only reads them.
 class GravityField {
  public:
   // Messages go to `messages` (standard output when null).
@@ -141,17 +91,17 @@ class GravityField {
   GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream* messages);
 
   // Perturbing acceleration in m/s^2 in the inertial frame (mean equator and
-  // equinox of J2000.0) at the inertial position rKm (km) and the epoch
-  // mjdUtc (UTC MJD, days). Degrees 2 … order are summed; with K_tesseral = 1
-  // all orders, otherwise the zonal terms only. An order of 51 or more
-  // prints two lines on every such call and is then limited to 50; an order
-  // below 2 gives zero. The first call loads the coefficients (throws
-  // DataFileError for a missing or defective file); an unknown gravityModel
-  // prints two lines once and leaves the field zero for the run.
-  Vec3 perturbation(double mjdUtc, int order, int K_tesseral, const Vec3& rKm);
-  // The same with the rotation given (order check and first-call load
-  // included): M_inertialToFixed is M such that r_fixed = M * r_inertial; its
-  // transpose maps the acceleration back.
+  // equinox of J2000.0) at the inertial position rKm (km), with the rotation
+  // of the epoch given: M_inertialToFixed is M such that
+  // r_fixed = M * r_inertial; its transpose maps the acceleration back.
+  // Degrees 2 … order are summed; with K_tesseral = 1 all orders, otherwise
+  // the zonal terms only. An order of 51 or more prints two lines on every
+  // such call and is then limited to 50; an order below 2 gives zero. The
+  // first call loads the coefficients (throws DataFileError for a missing or
+  // defective file); an unknown gravityModel prints two lines once and
+  // leaves the field zero for the run. The field of a run context at a UTC
+  // epoch is aspherical_perturbation(context, ...) (forces/force_terms.h),
+  // which rotates with that context's own Earth-orientation tables.
   Vec3 perturbation(const Mat3& M_inertialToFixed, int order, int K_tesseral, const Vec3& rKm);
 
   // The two halves of perturbation, for callers that supply the rotation
@@ -175,8 +125,5 @@ class GravityField {
   bool loaded_ = false;
   std::shared_ptr<const GravityCoefficients> coeffs_;
 };
-
-// The program's gravity field, with default settings; loads on first use.
-GravityField& defaultGravityField();
 
 }  // namespace kesta

@@ -92,10 +92,6 @@ struct Harmonic {
 
 }  // namespace
 
-void GravityCoefficients::set(int n, int m, double cnm, double snm) {
-  pairs_[index(n, m)] = {cnm, snm};
-}
-
 Vec3 gravityAccelerationFixed(const GravityCoefficients& coeffs, int order, bool tesseral,
                               const Vec3& rFixedEarthRadii) {
   const int nMax = order > kGravityMaxDegree ? kGravityMaxDegree : order;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "kesta/context/run_context.h"
 #include "kesta/core/error_heap.h"
 #include "kesta/frames/cell_conversions.h"
 #include "kesta/time/leap_eop.h"
@@ -47,6 +48,9 @@ FrameConversions::FrameConversions(ErrorHeap& heap, EarthOrientationTables& tabl
     : heap_(&heap), tables_(&tables) {
   cells_.reserve(kMaxCells);
 }
+
+FrameConversions::FrameConversions(RunContext& context)
+    : FrameConversions(context.errorHeap(), context.earthOrientation()) {}
 
 void FrameConversions::addCellConversion(const FrameId& from, const FrameId& to, std::string_view name,
                                          CellFunction convert) {
@@ -355,11 +359,6 @@ void FrameConversions::printConversionCache(std::ostream& out) const {
     }
     out << '\n';
   }
-}
-
-FrameConversions& frameConversions() {
-  static FrameConversions conversions{errorHeap(), earthOrientationTables()};
-  return conversions;
 }
 
 }  // namespace kesta

@@ -45,6 +45,8 @@
 
 namespace kesta {
 
+class RunContext;
+
 class ErrorHeap;
 class EarthOrientationTables;
 
@@ -112,6 +114,9 @@ class FrameConversions {
   // `heap` receives check-ins, warnings and errors; the built-in cells read
   // pole coordinates and UT1 - UTC from `tables`.
   FrameConversions(ErrorHeap& heap, EarthOrientationTables& tables);
+  // The same over the error heap and Earth-orientation lookups of a run
+  // context (which must outlive the conversions).
+  explicit FrameConversions(RunContext& context);
 
   // Appends a cell (name cut to 50 characters). Raises 3017 when 20 cells
   // are held; a cell with the same from and to (same orientation) already
@@ -184,8 +189,5 @@ class FrameConversions {
   std::vector<CellStep> searchChain_;  // scratch of the search
   RotationSeries scratch_;             // scratch of one cell's series
 };
-
-// The program's conversions over errorHeap() and earthOrientationTables().
-FrameConversions& frameConversions();
 
 }  // namespace kesta

@@ -173,40 +173,49 @@ void JplEphemeris::FileCloser::operator()(std::FILE* f) const noexcept { std::fc
 JplEphemeris::JplEphemeris(std::string path, std::ostream& messages)
     : path_(std::move(path)), messages_(&messages) {}
 
+JplEphemeris::JplEphemeris(std::string path, HeaderSource headerSource, std::ostream& messages)
+    : path_(std::move(path)), messages_(&messages), headerSource_(std::move(headerSource)) {}
+
 JplEphemeris::~JplEphemeris() = default;
 
 void JplEphemeris::open() {
   if (file_) return;
+  // A header read elsewhere (and shared) is taken first: it reports a
+  // missing or damaged file exactly as reading it here would.
+  std::shared_ptr<const DEHeader> shared = headerSource_ ? headerSource_() : nullptr;
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path_.c_str(), "rb"));
   if (!f) throw DataFileError(path_, "cannot be opened for reading");
+  header_ = shared ? std::move(shared) : readDEHeader(path_, f.get());
   file_ = std::move(f);
-  try {
-    readHeader();
-  } catch (...) {
-    file_.reset();
-    throw;
-  }
   lastRecord_ = 0;
 }
 
 const DEHeader& JplEphemeris::header() {
   open();
-  return header_;
+  return *header_;
 }
 
-// Reads and checks records 1 and 2; file_ is open.
-void JplEphemeris::readHeader() {
+std::shared_ptr<const DEHeader> readDEHeader(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) throw DataFileError(path, "cannot be opened for reading");
+  return readDEHeader(path, f.get());
+}
+
+// Reads and checks records 1 and 2 from the start of `file`.
+std::shared_ptr<const DEHeader> readDEHeader(const std::string& path, std::FILE* file) {
+  constexpr int kRecordBytes = JplEphemeris::kRecordBytes;
+  constexpr int kRecordDoubles = JplEphemeris::kRecordDoubles;
   std::error_code ec;
-  const auto fileBytes = std::filesystem::file_size(path_, ec);
-  if (ec) throw DataFileError(path_, "size cannot be determined: " + ec.message());
+  const auto fileBytes = std::filesystem::file_size(path, ec);
+  if (ec) throw DataFileError(path, "size cannot be determined: " + ec.message());
   if (fileBytes < 2u * kRecordBytes) {
-    throw DataFileError(path_, "file of " + std::to_string(fileBytes) +
+    throw DataFileError(path, "file of " + std::to_string(fileBytes) +
                                    " bytes is shorter than its header and constant records (16288 bytes)");
   }
 
   std::array<unsigned char, kRecordBytes> bytes{};
-  if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
-    throw DataFileError(path_, "header record cannot be read");
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    throw DataFileError(path, "header record cannot be read");
   }
   DEHeader h;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -230,7 +239,7 @@ void JplEphemeris::readHeader() {
   // Record 2 holds at most 1018 values, which also bounds the extra names
   // after the fixed header fields.
   if (h.nConst < 0 || h.nConst > kRecordDoubles) {
-    throw DataFileError(path_, "number of constants " + std::to_string(h.nConst) +
+    throw DataFileError(path, "number of constants " + std::to_string(h.nConst) +
                                    " is outside 0..1018");
   }
   const int namesInFirstBlock = std::min(h.nConst, DEHeader::kNamesInFirstBlock);
@@ -244,61 +253,61 @@ void JplEphemeris::readHeader() {
   }
 
   if (!std::isfinite(h.span[0]) || !std::isfinite(h.span[1]) || !std::isfinite(h.span[2])) {
-    throw DataFileError(path_, "span (start, end, interval) is not finite");
+    throw DataFileError(path, "span (start, end, interval) is not finite");
   }
   if (!(h.span[2] > 0.0)) {
-    throw DataFileError(path_, "record interval " + std::to_string(h.span[2]) + " days is not positive");
+    throw DataFileError(path, "record interval " + std::to_string(h.span[2]) + " days is not positive");
   }
   if (!(h.span[1] > h.span[0])) {
-    throw DataFileError(path_, "span end JD is not after span start JD");
+    throw DataFileError(path, "span end JD is not after span start JD");
   }
   if (!std::isfinite(h.au) || !(h.au > 0.0)) {
-    throw DataFileError(path_, "AU in km is not a positive number");
+    throw DataFileError(path, "AU in km is not a positive number");
   }
   if (!std::isfinite(h.emrat) || !(h.emrat > 0.0)) {
-    throw DataFileError(path_, "Earth/Moon mass ratio is not a positive number");
+    throw DataFileError(path, "Earth/Moon mass ratio is not a positive number");
   }
   if (!(h.au >= kMinAuKm && h.au <= kMaxAuKm)) {
-    throw DataFileError(path_, "AU of " + shortestText(h.au) +
+    throw DataFileError(path, "AU of " + shortestText(h.au) +
                                    " km is outside its physical bounds 149597000 .. 149598000 km");
   }
   if (!(h.emrat >= kMinEmrat && h.emrat <= kMaxEmrat)) {
-    throw DataFileError(path_, "Earth/Moon mass ratio " + shortestText(h.emrat) +
+    throw DataFileError(path, "Earth/Moon mass ratio " + shortestText(h.emrat) +
                                    " is outside its physical bounds 81.0 .. 81.6");
   }
   for (int i = 0; i < 12; ++i) {
-    checkPointer(path_, h.pointers[i], i == kNutationIndex ? kNutationComponents : kBodyComponents, i);
+    checkPointer(path, h.pointers[i], i == kNutationIndex ? kNutationComponents : kBodyComponents, i);
   }
-  checkPointer(path_, h.librationPointer, kLibrationComponents, 12);
-  checkPointerTiling(path_, h);
+  checkPointer(path, h.librationPointer, kLibrationComponents, 12);
+  checkPointerTiling(path, h);
 
   // Data records needed for every date of the span: a date at the span end
   // uses the record that ends there. The span must be a whole number of
   // records, or the header's interval or span is wrong.
   const double exactIntervals = (h.span[1] - h.span[0]) / h.span[2];
   if (std::fabs(exactIntervals - std::round(exactIntervals)) * h.span[2] > kRecordDateToleranceDays) {
-    throw DataFileError(path_, "span of " + shortestText(h.span[1] - h.span[0]) +
+    throw DataFileError(path, "span of " + shortestText(h.span[1] - h.span[0]) +
                                    " days is not a whole number of " + shortestText(h.span[2]) +
                                    "-day records");
   }
   const double intervals = std::round(exactIntervals);
   const double fileRecords = static_cast<double>(fileBytes / kRecordBytes);
   if (!(intervals + 2.0 <= fileRecords)) {
-    throw DataFileError(path_, "file of " + std::to_string(fileBytes) + " bytes is shorter than its span needs (" +
+    throw DataFileError(path, "file of " + std::to_string(fileBytes) + " bytes is shorter than its span needs (" +
                                    std::to_string(intervals) + " data records of 8144 bytes after two header records)");
   }
-  lastDataRecord_ = static_cast<int>(intervals) + 2;
+  h.lastDataRecord = static_cast<int>(intervals) + 2;
 
   const int nValues = std::max(h.nConst, DEHeader::kNamesInFirstBlock);
   h.values.assign(static_cast<std::size_t>(nValues), 0.0);
-  if (std::fread(h.values.data(), sizeof(double), h.values.size(), file_.get()) != h.values.size()) {
-    throw DataFileError(path_, "constant record cannot be read");
+  if (std::fread(h.values.data(), sizeof(double), h.values.size(), file) != h.values.size()) {
+    throw DataFileError(path, "constant record cannot be read");
   }
-  header_ = std::move(h);
+  return std::make_shared<const DEHeader>(std::move(h));
 }
 
 void JplEphemeris::readDataRecord(int record, double jd1, double jd2) {
-  const bool inFile = record >= 3 && record <= lastDataRecord_;
+  const bool inFile = record >= 3 && record <= header_->lastDataRecord;
   const long offset = static_cast<long>(record - 1) * kRecordBytes;
   if (!inFile || std::fseek(file_.get(), offset, SEEK_SET) != 0 ||
       std::fread(buffer_.data(), sizeof(double), buffer_.size(), file_.get()) != buffer_.size()) {
@@ -319,8 +328,8 @@ void JplEphemeris::readDataRecord(int record, double jd1, double jd2) {
 // file (or its header) is damaged and every body would come from another
 // date. Every value of the record must be a finite number.
 void JplEphemeris::checkDataRecord(int record) {
-  const double start = header_.span[0] + static_cast<double>(record - 3) * header_.span[2];
-  const double end = start + header_.span[2];
+  const double start = header_->span[0] + static_cast<double>(record - 3) * header_->span[2];
+  const double end = start + header_->span[2];
   if (!(std::fabs(buffer_[0] - start) <= kRecordDateToleranceDays &&
         std::fabs(buffer_[1] - end) <= kRecordDateToleranceDays)) {
     lastRecord_ = 0;
@@ -341,7 +350,7 @@ void JplEphemeris::checkDataRecord(int record) {
 // A body that a state needs but the file does not carry (no coefficients)
 // would come out as zeros.
 void JplEphemeris::requireBody(int index) const {
-  const DEPointer& p = header_.pointers[static_cast<std::size_t>(index)];
+  const DEPointer& p = header_->pointers[static_cast<std::size_t>(index)];
   if (!p.hasCoefficients()) {
     throw DataFileError(path_, std::string("the ") + bodyLabel(index) +
                                    " is needed but the file carries no coefficients for it (pointer " +
@@ -352,11 +361,11 @@ void JplEphemeris::requireBody(int index) const {
 
 void JplEphemeris::stopOutsideSpan(double jd1, double jd2) {
   *messages_ << " ***  Requested JED," << fortran::writeF(jd1 + jd2, 12, 2) << " not within ephemeris limits,"
-             << fortran::writeF(header_.span[0], 12, 2) << fortran::writeF(header_.span[1], 12, 2) << "  ***"
+             << fortran::writeF(header_->span[0], 12, 2) << fortran::writeF(header_->span[1], 12, 2) << "  ***"
              << '\n';
   messages_->flush();
   throw ProgramStop{0, "STATE: requested JED " + julianDateText(jd1 + jd2) + " not within the ephemeris limits " +
-                           julianDateText(header_.span[0]) + " to " + julianDateText(header_.span[1])};
+                           julianDateText(header_->span[0]) + " to " + julianDateText(header_->span[1])};
 }
 
 void JplEphemeris::chebyInterp(const DEPointer& pointer, double t, double timeSpan, int m,
@@ -427,26 +436,26 @@ void JplEphemeris::STATE(double jd1, double jd2, const std::array<int, 12>& list
   const double fraction = ef.fraction;
   const double date = whole + fraction;
 
-  const double start = header_.span[0];
-  const double interval = header_.span[2];
+  const double start = header_->span[0];
+  const double interval = header_->span[2];
   const double perInterval = 1.0 / interval;
-  if (!(date >= start && date <= header_.span[1])) stopOutsideSpan(jd1, jd2);
+  if (!(date >= start && date <= header_->span[1])) stopOutsideSpan(jd1, jd2);
 
   int record = static_cast<int>(std::trunc((whole - start) * perInterval)) + 3;
-  if (whole == header_.span[1]) --record;  // the last instant uses the last record
+  if (whole == header_->span[1]) --record;  // the last instant uses the last record
   const double t = (date - (static_cast<double>(record - 3) * interval + start)) * perInterval;
   if (record != lastRecord_) readDataRecord(record, jd1, jd2);
 
   const double timeSpan = useKm_ ? interval * kSecondsPerDay : interval;
-  const double lengthFactor = useKm_ ? 1.0 : 1.0 / header_.au;
+  const double lengthFactor = useKm_ ? 1.0 : 1.0 / header_->au;
 
-  chebyInterp(header_.pointers[kSunIndex], t, timeSpan, kBodyComponents, 2, sunState_.data());
+  chebyInterp(header_->pointers[kSunIndex], t, timeSpan, kBodyComponents, 2, sunState_.data());
   for (double& x : sunState_) x *= lengthFactor;
 
   for (int i = 0; i < 10; ++i) {
     if (list[i] == 0) continue;
     StateVector6& s = states[i];
-    chebyInterp(header_.pointers[i], t, timeSpan, kBodyComponents, list[i], s.data());
+    chebyInterp(header_->pointers[i], t, timeSpan, kBodyComponents, list[i], s.data());
     if (list[i] != 2) std::fill(s.begin() + 3, s.end(), 0.0);
     for (double& x : s) x *= lengthFactor;
     // Planets become heliocentric; the Moon is geocentric on the file.
@@ -455,14 +464,14 @@ void JplEphemeris::STATE(double jd1, double jd2, const std::array<int, 12>& list
     }
   }
 
-  if (list[10] > 0 && header_.pointers[kNutationIndex].hasCoefficients()) {
-    chebyInterp(header_.pointers[kNutationIndex], t, timeSpan, kNutationComponents, list[10],
+  if (list[10] > 0 && header_->pointers[kNutationIndex].hasCoefficients()) {
+    chebyInterp(header_->pointers[kNutationIndex], t, timeSpan, kNutationComponents, list[10],
                 nutation.data());
     if (list[10] != 2) std::fill(nutation.begin() + 2, nutation.end(), 0.0);
   }
-  if (list[11] > 0 && header_.librationPointer.hasCoefficients()) {
+  if (list[11] > 0 && header_->librationPointer.hasCoefficients()) {
     StateVector6& s = states[10];
-    chebyInterp(header_.librationPointer, t, timeSpan, kLibrationComponents, list[11], s.data());
+    chebyInterp(header_->librationPointer, t, timeSpan, kLibrationComponents, list[11], s.data());
     if (list[11] != 2) std::fill(s.begin() + 3, s.end(), 0.0);
   }
 }
@@ -484,7 +493,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
   std::array<double, 4> nutation{};
 
   if (target == bodyNumber(Body::kNutations)) {
-    if (header_.pointers[kNutationIndex].hasCoefficients()) {
+    if (header_->pointers[kNutationIndex].hasCoefficients()) {
       list[10] = 2;
       STATE(jd1, jd2, list, states, nutation);
       pv = {nutation[0], nutation[1], nutation[2], nutation[3], 0.0, 0.0};
@@ -497,7 +506,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
   }
   if (target == bodyNumber(Body::kLibrations)) {
     pv.fill(0.0);
-    if (header_.librationPointer.hasCoefficients()) {
+    if (header_->librationPointer.hasCoefficients()) {
       list[11] = 2;
       STATE(jd1, jd2, list, states, nutation);
       pv = states[10];
@@ -541,7 +550,7 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
     states[2].fill(0.0);
   } else {
     if (list[2] != 0) {
-      for (int j = 0; j < 6; ++j) states[2][j] -= states[9][j] / (1.0 + header_.emrat);
+      for (int j = 0; j < 6; ++j) states[2][j] -= states[9][j] / (1.0 + header_->emrat);
     }
     if (list[9] != 0) {
       for (int j = 0; j < 6; ++j) states[9][j] += states[2][j];
@@ -553,10 +562,10 @@ void JplEphemeris::PVDE2(double jd1, double jd2, int target, int centre, StateVe
 void JplEphemeris::constDE(std::vector<std::string>& names, std::vector<double>& values,
                            std::array<double, 3>& span, int& n) {
   open();
-  n = header_.nConst;
-  span = header_.span;
-  names.assign(header_.names.begin(), header_.names.begin() + n);
-  values.assign(header_.values.begin(), header_.values.begin() + n);
+  n = header_->nConst;
+  span = header_->span;
+  names.assign(header_->names.begin(), header_->names.begin() + n);
+  values.assign(header_->values.begin(), header_->values.begin() + n);
 }
 
 void JplEphemeris::initDE(ErrorHeap& heap, std::string_view fileName, int recordLengthUnit,
@@ -623,20 +632,5 @@ void JplEphemeris::checkedPVDE(ErrorHeap& heap, double jd, int target, int centr
   PVDE(jd, target, centre, pv);
   heap.checkOut(kSub);
 }
-
-JplEphemeris& defaultJplEphemeris() {
-  static JplEphemeris reader{"KESTA/files/JPLEPH_DE440", std::cout};
-  return reader;
-}
-
-void PVDE(double jd, int target, int centre, StateVector6& pv) {
-  defaultJplEphemeris().PVDE(jd, target, centre, pv);
-}
-
-void PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv) {
-  defaultJplEphemeris().PVDE2(jd1, jd2, target, centre, pv);
-}
-
-void setDEUnits(bool useKm) { defaultJplEphemeris().setDEUnits(useKm); }
 
 }  // namespace kesta

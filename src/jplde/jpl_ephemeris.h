@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -56,11 +57,20 @@ struct DEHeader {
   DEPointer librationPointer;
   // The values of record 2: nConst of them when nConst > 400, else 400.
   std::vector<double> values;
+  // Highest record number a date in the span can use (a date at the span
+  // end uses the record that ends there).
+  int lastDataRecord = 0;
 
   double startJd() const noexcept { return span[0]; }
   double endJd() const noexcept { return span[1]; }
   double intervalDays() const noexcept { return span[2]; }
 };
+
+// Reads and checks the header and constant records of the ephemeris file at
+// `path` (the checks listed at JplEphemeris). Throws DataFileError naming the
+// file. The second form reads from the start of an open file.
+std::shared_ptr<const DEHeader> readDEHeader(const std::string& path);
+std::shared_ptr<const DEHeader> readDEHeader(const std::string& path, std::FILE* file);
 
 // Splits x into a whole part truncated toward zero and a fraction; for a
 // negative x with a non-zero fraction the whole part is lowered by 1 and the
@@ -96,8 +106,15 @@ class JplEphemeris {
   static constexpr int kRecordBytes = 8144;
   static constexpr int kMaxCoefficients = 18;
 
+  // Where the header of the first use comes from: read once elsewhere (a
+  // data context) and shared. May throw DataFileError.
+  using HeaderSource = std::function<std::shared_ptr<const DEHeader>()>;
+
   // Nothing is read until first use. Messages go to `messages`.
   JplEphemeris(std::string path, std::ostream& messages);
+  // The same, the header taken from `headerSource` on first use instead of
+  // being read here; the data records are read from `path`.
+  JplEphemeris(std::string path, HeaderSource headerSource, std::ostream& messages);
   ~JplEphemeris();
   JplEphemeris(const JplEphemeris&) = delete;
   JplEphemeris& operator=(const JplEphemeris&) = delete;
@@ -163,7 +180,6 @@ class JplEphemeris {
     void operator()(std::FILE* f) const noexcept;
   };
 
-  void readHeader();
   void readDataRecord(int record, double jd1, double jd2);
   // Throws DataFileError when the record just read into buffer_ has other
   // dates than the header gives it, or a value that is not finite.
@@ -180,8 +196,8 @@ class JplEphemeris {
   std::string path_;
   std::ostream* messages_;
   std::unique_ptr<std::FILE, FileCloser> file_;
-  DEHeader header_;
-  int lastDataRecord_ = 0;  // highest record number a date in the span can use
+  HeaderSource headerSource_;
+  std::shared_ptr<const DEHeader> header_;
   std::array<double, kRecordDoubles> buffer_{};
   int lastRecord_ = 0;
   long recordReads_ = 0;
@@ -198,14 +214,5 @@ class JplEphemeris {
   double chebyTau_ = 0.0;
   bool chebyValid_ = false;
 };
-
-// The program's reader of "KESTA/files/JPLEPH_DE440", messages on
-// std::cout; created on first call, opened on first use.
-JplEphemeris& defaultJplEphemeris();
-
-// PVDE on the program's reader.
-void PVDE(double jd, int target, int centre, StateVector6& pv);
-void PVDE2(double jd1, double jd2, int target, int centre, StateVector6& pv);
-void setDEUnits(bool useKm);
 
 }  // namespace kesta

@@ -221,21 +221,4 @@ void matrixTimesVector(ErrorHeap& heap, std::vector<double>& result, const Matri
   heap.checkOut(kSub);
 }
 
-void identityMatrix(Matrix& result, int n) { identityMatrix(errorHeap(), result, n); }
-void invertPositiveDefinite(const Matrix& source, Matrix& result) {
-  invertPositiveDefinite(errorHeap(), source, result);
-}
-double asymmetry(const Matrix& a) { return asymmetry(errorHeap(), a); }
-double trace(const Matrix& a) { return trace(errorHeap(), a); }
-void cholesky(Matrix& result, const Matrix& a, std::optional<std::string_view> flag) {
-  cholesky(errorHeap(), result, a, flag);
-}
-void choleskyChecked(Matrix& result, const Matrix& a, std::optional<std::string_view> flag,
-                     std::optional<bool> normalise) {
-  choleskyChecked(errorHeap(), result, a, flag, normalise);
-}
-void matrixTimesVector(std::vector<double>& result, const Matrix& a, std::span<const double> x) {
-  matrixTimesVector(errorHeap(), result, a, x);
-}
-
 }  // namespace kesta

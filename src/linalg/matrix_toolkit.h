@@ -7,7 +7,8 @@
 // "chol", "cho2", "mxv ") and checks out on normal completion; on bad input
 // it raises a catalogue error and returns at once without checking out.
 // Result arguments are output-only: whatever they held is discarded and they
-// are sized afresh. The forms without an ErrorHeap report to errorHeap().
+// are sized afresh. The forms without an ErrorHeap (context/defaults.h) report to the
+// heap of defaultRunContext().
 
 #include <optional>
 #include <span>
@@ -21,7 +22,6 @@ namespace kesta {
 
 // result = n x n identity.
 void identityMatrix(ErrorHeap& heap, Matrix& result, int n);
-void identityMatrix(Matrix& result, int n);
 
 // result = source⁻¹ for a symmetric positive-definite n x n source, computed
 // in place by n Gauss-Jordan exchange sweeps without pivoting: each sweep
@@ -34,16 +34,13 @@ void identityMatrix(Matrix& result, int n);
 // negligible against 1), leaving the result partly transformed; raises 1005
 // when the source is not square and 16 when it holds a NaN or an infinity.
 void invertPositiveDefinite(ErrorHeap& heap, const Matrix& source, Matrix& result);
-void invertPositiveDefinite(const Matrix& source, Matrix& result);
 
 // √(S / (n(n+1)/2)) with S the sum of (a(i,j) − a(j,i))² over i < j: 0 for a
 // symmetric matrix (and for 0 x 0); −9999 when the matrix is not square.
 double asymmetry(ErrorHeap& heap, const Matrix& a);
-double asymmetry(const Matrix& a);
 
 // Sum of the diagonal; raises 1005 and returns 0 when not square.
 double trace(ErrorHeap& heap, const Matrix& a);
-double trace(const Matrix& a);
 
 // Flag text of the factorisations, case-insensitive: "u", "up", "upper" give
 // the upper factor U (A = UᵀU); "l", "lo", "low", "lower" the lower factor L
@@ -57,7 +54,6 @@ double trace(const Matrix& a);
 // definite; the factor would hold a NaN or a division by zero).
 void cholesky(ErrorHeap& heap, Matrix& result, const Matrix& a,
               std::optional<std::string_view> flag = std::nullopt);
-void cholesky(Matrix& result, const Matrix& a, std::optional<std::string_view> flag = std::nullopt);
 
 // As cholesky, but a diagonal radicand of zero or below prints the warning
 // "Cholesky decomposition failed due to column #<j>." (j counted from 1) and
@@ -68,14 +64,10 @@ void cholesky(Matrix& result, const Matrix& a, std::optional<std::string_view> f
 void choleskyChecked(ErrorHeap& heap, Matrix& result, const Matrix& a,
                      std::optional<std::string_view> flag = std::nullopt,
                      std::optional<bool> normalise = std::nullopt);
-void choleskyChecked(Matrix& result, const Matrix& a,
-                     std::optional<std::string_view> flag = std::nullopt,
-                     std::optional<bool> normalise = std::nullopt);
 
 // result = A x; result is sized to the length of x first. Raises 16 when A is
 // not square or its order differs from the length of x.
 void matrixTimesVector(ErrorHeap& heap, std::vector<double>& result, const Matrix& a,
                        std::span<const double> x);
-void matrixTimesVector(std::vector<double>& result, const Matrix& a, std::span<const double> x);
 
 }  // namespace kesta

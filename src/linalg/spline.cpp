@@ -136,8 +136,4 @@ double splineInterpolate(ErrorHeap& heap, std::span<const double> x, std::span<c
   return value;
 }
 
-double splineInterpolate(std::span<const double> x, std::span<const double> y, double t) {
-  return splineInterpolate(errorHeap(), x, y, t);
-}
-
 }  // namespace kesta

@@ -53,7 +53,5 @@ int splineEvaluate(std::span<const double> x, std::span<const double> y,
 //   13   when the work array cannot be obtained.
 double splineInterpolate(ErrorHeap& heap, std::span<const double> x, std::span<const double> y,
                          double t);
-// The same, reporting to errorHeap().
-double splineInterpolate(std::span<const double> x, std::span<const double> y, double t);
 
 }  // namespace kesta

@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/observation/access.h"
 #include "kesta/observation/station.h"
 #include "kesta/satellite/satellite.h"

@@ -20,7 +20,7 @@
 
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/time/epoch.h"
 
 namespace kesta {

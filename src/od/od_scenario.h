@@ -41,7 +41,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/linalg/matrix.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/od/settings_input.h"

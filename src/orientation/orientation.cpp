@@ -178,20 +178,11 @@ void NutationCoefficients::setFromArcseconds(const double* values) {
   }
 }
 
-const NutationCoefficients& defaultNutationCoefficients() {
-  static const NutationCoefficients coefficients{kNutationFilePath};
-  return coefficients;
-}
-
 // ---- time argument ----
 
 double julianCenturies(double mjd) { return mjd * kCenturiesPerDay - kJ2000CenturyOffset; }
 
 // ---- nutation ----
-
-NutationAngles nutation_angles(double tCenturies) {
-  return nutation_angles(defaultNutationCoefficients(), tCenturies);
-}
 
 NutationAngles nutation_angles(const NutationCoefficients& nc, double t) {
   // Unit phasors of the fundamental arguments and of their doubles. The
@@ -242,8 +233,6 @@ NutationAngles nutation_angles(const NutationCoefficients& nc, double t) {
   return {dPsi * std::cos(meanObliquity), dPsi * std::sin(meanObliquity), dEps};
 }
 
-Mat3 nutation_matrix(double tCenturies) { return nutation_matrix(nutation_angles(tCenturies)); }
-
 Mat3 nutation_matrix(const NutationCoefficients& coefficients, double tCenturies) {
   return nutation_matrix(nutation_angles(coefficients, tCenturies));
 }
@@ -285,10 +274,6 @@ Mat3 polar_motion_matrix(double xp, double yp) {
 
 // ---- the full rotation ----
 
-Mat3 inertial_to_fixed_matrix(double mjdUtc) {
-  return rotationAt(mjdUtc, earthOrientationTables(), defaultNutationCoefficients(), nullptr);
-}
-
 Mat3 inertial_to_fixed_matrix(double mjdUtc, EarthOrientationTables& tables,
                               const NutationCoefficients& coefficients) {
   return rotationAt(mjdUtc, tables, coefficients, nullptr);
@@ -301,26 +286,30 @@ EarthRotationChain earth_rotation_chain(double mjdUtc, EarthOrientationTables& t
   return chain;
 }
 
-Vec3 inertial_to_fixed_position(double mjdUtc, const Vec3& rInertial) {
-  return rotate(inertial_to_fixed_matrix(mjdUtc), rInertial);
+Vec3 inertial_to_fixed_position(double mjdUtc, EarthOrientationTables& tables,
+                                const NutationCoefficients& coefficients, const Vec3& rInertial) {
+  return rotate(inertial_to_fixed_matrix(mjdUtc, tables, coefficients), rInertial);
 }
 
-Vec3 fixed_to_inertial_position(double mjdUtc, const Vec3& rFixed) {
-  return rotateBack(inertial_to_fixed_matrix(mjdUtc), rFixed);
+Vec3 fixed_to_inertial_position(double mjdUtc, EarthOrientationTables& tables,
+                                const NutationCoefficients& coefficients, const Vec3& rFixed) {
+  return rotateBack(inertial_to_fixed_matrix(mjdUtc, tables, coefficients), rFixed);
 }
 
-RotatedState inertial_to_fixed_state(double mjdUtc, const Vec3& r, const Vec3& v) {
-  const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc);
-  const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays);
+RotatedState inertial_to_fixed_state(double mjdUtc, EarthOrientationTables& tables,
+                                     const NutationCoefficients& coefficients, const Vec3& r, const Vec3& v) {
+  const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc, tables, coefficients);
+  const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays, tables, coefficients);
   const Mat3 mDot = rateOf(m0, m1);
   const Vec3 mv = rotate(m0, v);
   const Vec3 mDotR = rotate(mDot, r);
   return {rotate(m0, r), {mv[0] + mDotR[0], mv[1] + mDotR[1], mv[2] + mDotR[2]}};
 }
 
-RotatedState fixed_to_inertial_state(double mjdUtc, const Vec3& r, const Vec3& v) {
-  const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc);
-  const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays);
+RotatedState fixed_to_inertial_state(double mjdUtc, EarthOrientationTables& tables,
+                                     const NutationCoefficients& coefficients, const Vec3& r, const Vec3& v) {
+  const Mat3 m0 = inertial_to_fixed_matrix(mjdUtc, tables, coefficients);
+  const Mat3 m1 = inertial_to_fixed_matrix(mjdUtc + kRateStepDays, tables, coefficients);
   const Mat3 mDot = rateOf(m0, m1);
   const Vec3 mv = rotateBack(m0, v);
   const Vec3 mDotR = rotateBack(mDot, r);

@@ -2,7 +2,7 @@
 // Rotation between the inertial frame of the integration (mean equator and
 // equinox of J2000.0) and the Earth-fixed frame: IAU 1976 precession (to T^2),
 // IAU 1980 nutation truncated to its 20 largest terms (amplitudes read from
-// "KESTA/files/Nutation.dat"), Greenwich apparent sidereal time from the 1982
+// the nutation file of the data directory, see context/data_context.h), Greenwich apparent sidereal time from the 1982
 // mean sidereal time plus the equation of the equinoxes, and polar motion.
 //
 // Elementary frame rotations by an angle a (c = cos a, s = sin a), by rows:
@@ -22,9 +22,6 @@
 namespace kesta {
 
 class EarthOrientationTables;  // time/leap_eop.h
-
-// Default location of the nutation amplitudes.
-inline constexpr const char* kNutationFilePath = "KESTA/files/Nutation.dat";
 
 // Radians per arcsecond as stored for the nutation and precession angles.
 inline constexpr double kRadiansPerArcsecond = 4.84813681109536e-6;
@@ -61,10 +58,6 @@ class NutationCoefficients {
   double d_[kTerms] = {};
 };
 
-// The program's coefficients, read from kNutationFilePath on first use and
-// kept to the end of the run (throws DataFileError as the constructor does).
-const NutationCoefficients& defaultNutationCoefficients();
-
 // Results of the nutation series, radians.
 struct NutationAngles {
   double dPsiCosEps;  // dpsi * cos(mean obliquity): the equation of the equinoxes
@@ -79,13 +72,12 @@ double julianCenturies(double mjd);
 // IAU 1980 nutation, 20 terms, at `tCenturies` Julian centuries since J2000.0
 // (TT for the nutation matrix, UT1 for the equation of the equinoxes). The
 // mean obliquity is 0.40909280422232897 - 0.00022696552481142927 T rad.
-// The one-argument form uses defaultNutationCoefficients().
-NutationAngles nutation_angles(double tCenturies);
+// (The forms without coefficients, on the command line's context, are in
+// context/defaults.h.)
 NutationAngles nutation_angles(const NutationCoefficients& coefficients, double tCenturies);
 
 // Nutation matrix N = R1(-deps) R2(dpsi sin eps) R3(-dpsi cos eps) at T (TT
 // centuries): returns N such that r_trueOfDate = N * r_meanOfDate.
-Mat3 nutation_matrix(double tCenturies);
 Mat3 nutation_matrix(const NutationCoefficients& coefficients, double tCenturies);
 // The same matrix from angles already evaluated.
 Mat3 nutation_matrix(const NutationAngles& angles);
@@ -104,10 +96,8 @@ Mat3 polar_motion_matrix(double xpRad, double ypRad);
 // r_fixed = M * r_inertial (inertial = mean equator and equinox of J2000.0);
 // its transpose maps back. Polar motion and UT1 - UTC come from the
 // Earth-orientation lookup (zero outside the table); TT is UTC + 69.184 s
-// whatever the date. The one-argument form uses the program's default tables
-// and coefficients (loaded on first use; throws DataFileError when a data
-// file is missing). Any finite MJD gives a matrix.
-Mat3 inertial_to_fixed_matrix(double mjdUtc);
+// whatever the date. Any finite MJD gives a matrix. Throws DataFileError
+// when the tables' first lookup cannot load them.
 Mat3 inertial_to_fixed_matrix(double mjdUtc, EarthOrientationTables& tables,
                               const NutationCoefficients& coefficients);
 
@@ -130,16 +120,23 @@ struct RotatedState {
   Vec3 v;
 };
 
-// r_fixed = M * r_inertial, with M = inertial_to_fixed_matrix(mjdUtc). Any length unit.
-Vec3 inertial_to_fixed_position(double mjdUtc, const Vec3& rInertial);
+// r_fixed = M * r_inertial, with M = inertial_to_fixed_matrix(mjdUtc, tables,
+// coefficients). Any length unit.
+Vec3 inertial_to_fixed_position(double mjdUtc, EarthOrientationTables& tables,
+                                const NutationCoefficients& coefficients, const Vec3& rInertial);
 // r_inertial = M^T * r_fixed.
-Vec3 fixed_to_inertial_position(double mjdUtc, const Vec3& rFixed);
+Vec3 fixed_to_inertial_position(double mjdUtc, EarthOrientationTables& tables,
+                                const NutationCoefficients& coefficients, const Vec3& rFixed);
 
 // State into the Earth-fixed frame: r' = M r, v' = M v + Mdot r, with Mdot a
 // forward difference over 0.1 s scaled to the canonical time unit. r in
 // Earth radii, v in canonical velocity units.
-RotatedState inertial_to_fixed_state(double mjdUtc, const Vec3& rEarthRadii, const Vec3& vCanonical);
+RotatedState inertial_to_fixed_state(double mjdUtc, EarthOrientationTables& tables,
+                                     const NutationCoefficients& coefficients, const Vec3& rEarthRadii,
+                                     const Vec3& vCanonical);
 // State back to the inertial frame: r' = M^T r, v' = M^T v + (M^T)dot r.
-RotatedState fixed_to_inertial_state(double mjdUtc, const Vec3& rEarthRadii, const Vec3& vCanonical);
+RotatedState fixed_to_inertial_state(double mjdUtc, EarthOrientationTables& tables,
+                                     const NutationCoefficients& coefficients, const Vec3& rEarthRadii,
+                                     const Vec3& vCanonical);
 
 }  // namespace kesta

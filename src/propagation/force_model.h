@@ -29,7 +29,7 @@
 #include "kesta/bodies/planets.h"
 #include "kesta/forces/force_parameters.h"
 #include "kesta/forces/force_term.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/propagation/force_settings.h"
 
 namespace kesta {

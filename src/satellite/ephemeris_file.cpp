@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kesta/context/defaults.h"
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/file_units.h"

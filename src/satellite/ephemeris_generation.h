@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/propagation/force_model.h"
 #include "kesta/satellite/satellite.h"
 #include "kesta/time/epoch.h"

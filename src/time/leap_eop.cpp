@@ -142,9 +142,8 @@ std::optional<double> linearInterpolate(ErrorHeap& heap, double x1, double y1, d
 
 // ---- run state ----
 
-EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath,
-                                               std::string leapPath)
-    : heap_(&heap), units_(&units), eopPath_(std::move(eopPath)), leapPath_(std::move(leapPath)) {}
+EarthOrientationTables::EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, Source source)
+    : heap_(&heap), units_(&units), source_(std::move(source)) {}
 
 void EarthOrientationTables::shareTablesOf(const EarthOrientationTables& other) {
   leap_ = other.leap_;
@@ -154,11 +153,6 @@ void EarthOrientationTables::shareTablesOf(const EarthOrientationTables& other) 
   eopZeroOutside_ = other.eopZeroOutside_;
   eopFormat_ = other.eopFormat_;
   eopLineFormat_ = other.eopLineFormat_;
-}
-
-EarthOrientationTables& earthOrientationTables() {
-  static EarthOrientationTables tables{errorHeap(), fileUnits()};
-  return tables;
 }
 
 // Opens `name` through the file-unit registry for reading; the stream is
@@ -173,29 +167,57 @@ std::istream* EarthOrientationTables::openForReading(const std::string& name, in
   return &units_->input(unit);
 }
 
-// Reads both default files unless both tables are ready. A failure of the
-// load itself leaves its error-heap record pending and ends the run through
-// DataFileError naming the file: a run never goes on silently without its
-// tables. An error that was already pending before the load only stops the
-// load, as it stops every routine of the heap protocol.
+// Takes both tables from the source unless both are ready; the source's
+// rows are appended to rows already held, as reading the files would. A
+// failure of the source's load ends the run through its DataFileError
+// naming the file: a run never goes on silently without its tables. An
+// error already pending stops the load, as it stops every routine of the
+// heap protocol.
 void EarthOrientationTables::lazyLoad() {
-  if (eopLoaded_ && leapLoaded_) {
+  if ((eopLoaded_ && leapLoaded_) || !source_ || heap_->pending()) {
     return;
   }
-  const bool pendingBefore = heap_->pending();
+  const LoadedEarthOrientation& loaded = source_();
   heap_->checkIn("eint");
-  readEOPFile(eopPath_);
-  if (heap_->pending()) {
-    if (pendingBefore) return;
-    throw DataFileError(eopPath_, heap_->errorMessage(heap_->errorCode()) +
-                                     std::string(trimRight(heap_->errorNote())));
+  if (eop_->empty()) {
+    eop_ = loaded.eop;
+  } else {
+    std::vector<EopEntry> rows = eop_->rows();
+    for (const EopEntry& entry : loaded.eop->rows()) appendEop(rows, entry);
+    eop_ = std::make_shared<const EopTable>(std::move(rows));
   }
-  readLeapFile(leapPath_);
-  if (heap_->pending()) {
-    if (pendingBefore) return;
-    throw DataFileError(leapPath_, heap_->errorMessage(heap_->errorCode()));
+  if (leap_->empty()) {
+    leap_ = loaded.leap;
+  } else {
+    std::vector<LeapEntry> rows = leap_->rows();
+    for (const LeapEntry& entry : loaded.leap->rows()) appendLeap(rows, entry);
+    leap_ = std::make_shared<const LeapSecondTable>(std::move(rows));
   }
+  if (!loaded.eopFormat.empty()) {
+    eopFormat_ = loaded.eopFormat;
+    eopLineFormat_ = loaded.eopLineFormat;
+  }
+  eopLoaded_ = true;
+  leapLoaded_ = true;
   heap_->checkOut("eint");
+}
+
+LoadedEarthOrientation loadEarthOrientationFiles(const std::string& eopPath, const std::string& leapPath,
+                                                 std::ostream& messages) {
+  ErrorHeap heap(messages);
+  FileUnitRegistry units(heap, messages);
+  EarthOrientationTables tables(heap, units);
+  heap.checkIn("eint");
+  tables.readEOPFile(eopPath);
+  if (heap.pending()) {
+    throw DataFileError(eopPath, heap.errorMessage(heap.errorCode()) + std::string(trimRight(heap.errorNote())));
+  }
+  tables.readLeapFile(leapPath);
+  if (heap.pending()) {
+    throw DataFileError(leapPath, heap.errorMessage(heap.errorCode()));
+  }
+  heap.checkOut("eint");
+  return {tables.sharedLeapTable(), tables.sharedEopTable(), tables.eopFormat(), tables.eopLineFormat_};
 }
 
 void EarthOrientationTables::appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry) {
@@ -420,6 +442,93 @@ void EarthOrientationTables::zeroPolarMotion() noexcept {
 
 // ---- lookups ----
 
+namespace {
+
+// Value at x on the line through (x1, y1) and (x2, y2): the expression of
+// linearInterpolate, for the lookups without an error heap.
+double lineValue(double x1, double y1, double x2, double y2, double x) {
+  return (x - x1) * (y2 - y1) / (x2 - x1) + y1;
+}
+
+// UT1 - UTC jumps by a whole second at a leap second: across such a step
+// the smooth quantity UT1 - TAI is interpolated and TAI - UTC of the epoch
+// added back. This is done when the rows carry the step (removing it brings
+// them closer, as in every published table); rows that do not (a constant
+// UT1 - UTC over years, say) and pairs without a step are interpolated as
+// they stand. Gives the UT1 values to interpolate between rows a and b and
+// the TAI - UTC to add back (0 when there is no step).
+struct Ut1Nodes {
+  double ua;
+  double ub;
+  double stepBack;
+  bool leapInBetween;
+};
+
+Ut1Nodes ut1Nodes(const LeapSecondTable& leap, const EopEntry& a, const EopEntry& b, double mjdUtc) {
+  Ut1Nodes nodes{a.ut1MinusUtc, b.ut1MinusUtc, 0.0, false};
+  const int la = leap.rowAt(a.mjd);
+  const int lb = leap.rowAt(b.mjd);
+  const int lt = leap.rowAt(mjdUtc);
+  if (la >= 0 && lb >= 0 && lt >= 0) {
+    const auto& leapRows = leap.rows();
+    const double taiA = leapRows[static_cast<std::size_t>(la)].taiMinusUtc;
+    const double taiB = leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
+    const double jump = nodes.ub - nodes.ua;
+    nodes.leapInBetween = taiA != taiB && std::fabs(jump - (taiB - taiA)) < std::fabs(jump);
+    if (nodes.leapInBetween) {
+      nodes.ua -= taiA;
+      nodes.ub -= taiB;
+      nodes.stepBack = leapRows[static_cast<std::size_t>(lt)].taiMinusUtc;
+    }
+  }
+  return nodes;
+}
+
+// The values between rows a and b from the interpolated x, y and UT1.
+EopValues eopValuesBetween(const EopEntry& a, const EopEntry& b, const Ut1Nodes& nodes, double x, double y,
+                           double u) {
+  EopValues values;
+  values.xp = x * kPoleRadiansPerArcsecond;
+  values.yp = y * kPoleRadiansPerArcsecond;
+  values.ut1MinusUtc = nodes.leapInBetween ? u + nodes.stepBack : u;
+  const double perDay = 1.0 / (b.mjd - a.mjd);
+  values.xpRate = (b.x - a.x) * kPoleRadiansPerArcsecond * perDay;
+  values.ypRate = (b.y - a.y) * kPoleRadiansPerArcsecond * perDay;
+  values.ut1Rate = (nodes.ub - nodes.ua) * perDay;
+  return values;
+}
+
+}  // namespace
+
+std::optional<EopValues> eopValuesAt(const EopTable& eop, const LeapSecondTable& leap, double mjdUtc) {
+  const std::vector<EopEntry>& rows = eop.rows();
+  if (rows.empty() || mjdUtc < rows.front().mjd || mjdUtc > rows.back().mjd) {
+    return std::nullopt;
+  }
+  const int i = eop.bracketAt(mjdUtc);
+  if (i < 0) {
+    return std::nullopt;
+  }
+  const EopEntry& a = rows[static_cast<std::size_t>(i)];
+  const EopEntry& b = rows[static_cast<std::size_t>(i) + 1];
+  if (std::fabs(1.0 - b.mjd / a.mjd) < 1e-10) {  // the nodes coincide, as linearInterpolate checks
+    return std::nullopt;
+  }
+  const Ut1Nodes nodes = ut1Nodes(leap, a, b, mjdUtc);
+  return eopValuesBetween(a, b, nodes, lineValue(a.mjd, a.x, b.mjd, b.x, mjdUtc),
+                          lineValue(a.mjd, a.y, b.mjd, b.y, mjdUtc),
+                          lineValue(a.mjd, nodes.ua, b.mjd, nodes.ub, mjdUtc));
+}
+
+std::optional<std::int32_t> taiMinusUtcAt(const LeapSecondTable& leap, double mjdUtc) {
+  const int k = leap.rowAt(mjdUtc);
+  if (k < 0) {
+    return std::nullopt;
+  }
+  return leap.rows()[static_cast<std::size_t>(k)].taiMinusUtc;
+}
+
+
 void EarthOrientationTables::syncLeap(double mjdUtc) {
   heap_->checkIn("synl");
   lazyLoad();
@@ -471,39 +580,9 @@ const EopValues& EarthOrientationTables::syncEOP(double mjdUtc) {
     return values_;
   }
   const double y = *linearInterpolate(*heap_, a.mjd, a.y, b.mjd, b.y, mjdUtc);
-  // UT1 - UTC jumps by a whole second at a leap second: across such a step
-  // the smooth quantity UT1 - TAI is interpolated and TAI - UTC of the epoch
-  // added back. This is done when the rows carry the step (removing it
-  // brings them closer, as in every published table); rows that do not (a
-  // constant UT1 - UTC over years, say) and pairs without a step are
-  // interpolated as they stand, exactly as before.
-  double ua = a.ut1MinusUtc;
-  double ub = b.ut1MinusUtc;
-  double stepBack = 0.0;
-  bool leapInBetween = false;
-  const int la = leap_->rowAt(a.mjd);
-  const int lb = leap_->rowAt(b.mjd);
-  const int lt = leap_->rowAt(mjdUtc);
-  if (la >= 0 && lb >= 0 && lt >= 0) {
-    const auto& leapRows = leap_->rows();
-    const double taiA = leapRows[static_cast<std::size_t>(la)].taiMinusUtc;
-    const double taiB = leapRows[static_cast<std::size_t>(lb)].taiMinusUtc;
-    const double jump = ub - ua;
-    leapInBetween = taiA != taiB && std::fabs(jump - (taiB - taiA)) < std::fabs(jump);
-    if (leapInBetween) {
-      ua -= taiA;
-      ub -= taiB;
-      stepBack = leapRows[static_cast<std::size_t>(lt)].taiMinusUtc;
-    }
-  }
-  const double u = *linearInterpolate(*heap_, a.mjd, ua, b.mjd, ub, mjdUtc);
-  values_.xp = *x * kPoleRadiansPerArcsecond;
-  values_.yp = y * kPoleRadiansPerArcsecond;
-  values_.ut1MinusUtc = leapInBetween ? u + stepBack : u;
-  const double perDay = 1.0 / (b.mjd - a.mjd);
-  values_.xpRate = (b.x - a.x) * kPoleRadiansPerArcsecond * perDay;
-  values_.ypRate = (b.y - a.y) * kPoleRadiansPerArcsecond * perDay;
-  values_.ut1Rate = (ub - ua) * perDay;
+  const Ut1Nodes nodes = ut1Nodes(*leap_, a, b, mjdUtc);
+  const double u = *linearInterpolate(*heap_, a.mjd, nodes.ua, b.mjd, nodes.ub, mjdUtc);
+  values_ = eopValuesBetween(a, b, nodes, *x, y, u);
   heap_->checkOut("syne");
   return values_;
 }

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -35,10 +37,6 @@ namespace kesta {
 
 class ErrorHeap;
 class FileUnitRegistry;
-
-// Default data files, relative to the run directory.
-inline constexpr const char* kLeapFilePath = "KESTA/files/leap.txt";
-inline constexpr const char* kEopFilePath = "KESTA/files/EOP20170101_20230426.txt";
 
 // Arcseconds to radians as stored for the pole coordinates (not pi/648000
 // computed at run time).
@@ -112,31 +110,62 @@ struct EopValues {
   double ut1Rate = 0.0;      // s/day
 };
 
+// The values syncEOP sets for a UTC MJD inside the table, without any run
+// state: linear interpolation between the bracketing rows, UT1 - TAI
+// interpolated across a leap second whose step the rows carry (see
+// syncEOP). None outside the table, for a table of fewer than two rows and
+// for two rows of the same date.
+std::optional<EopValues> eopValuesAt(const EopTable& eop, const LeapSecondTable& leap, double mjdUtc);
+
+// TAI - UTC in s in force at a UTC MJD as syncLeap finds it; none before the
+// first row (or when no row qualifies in an unsorted table).
+std::optional<std::int32_t> taiMinusUtcAt(const LeapSecondTable& leap, double mjdUtc);
+
+// The leap-second and EOP tables as read from their files, with the EOP
+// file's last FORMAT( line (which carries over to a later EOP file).
+struct LoadedEarthOrientation {
+  std::shared_ptr<const LeapSecondTable> leap;
+  std::shared_ptr<const EopTable> eop;
+  std::string eopFormat;
+  std::shared_ptr<const fortran::Format> eopLineFormat;  // eopFormat parsed; null when unusable
+};
+
+// Reads the EOP file, then the leap file, as readEOPFile and readLeapFile
+// do, with an error heap and file units of its own whose warnings go to
+// `messages`. Throws DataFileError naming the first file that is missing or
+// malformed, with the error text (and note) of the heap.
+LoadedEarthOrientation loadEarthOrientationFiles(const std::string& eopPath, const std::string& leapPath,
+                                                 std::ostream& messages);
+
 // The leap-second and Earth-orientation tables of a run with the results of
 // their last lookups. Not thread-safe.
 class EarthOrientationTables {
  public:
-  // `heap` receives check-ins, warnings and errors (it should be the heap of
-  // `units`); files are opened through `units`. The lazy load of the first
-  // lookup reads `eopPath`, then `leapPath`.
-  EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, std::string eopPath = kEopFilePath,
-                         std::string leapPath = kLeapFilePath);
+  // Where the tables of the first lookup come from: loaded once elsewhere
+  // (a data context) and shared. May throw DataFileError.
+  using Source = std::function<const LoadedEarthOrientation&()>;
 
-  // Sets taiMinusUtc() and leapIndex() for a UTC MJD, loading the tables
-  // first if needed. Raises 3012 when no leap table is ready, 3004 before its
+  // `heap` receives check-ins, warnings and errors (it should be the heap of
+  // `units`); files given to the readers are opened through `units`. With a
+  // `source`, the first lookup takes the tables from it (appended to rows
+  // already held); without one the tables start empty and only the readers
+  // and explicit lists fill them. No file is read unless a reader is called.
+  EarthOrientationTables(ErrorHeap& heap, FileUnitRegistry& units, Source source = nullptr);
+
+  // Sets taiMinusUtc() and leapIndex() for a UTC MJD, taking the tables from
+  // the source first if needed. Raises 3012 when no leap table is ready, 3004 before its
   // first row. Throws DataFileError as syncEOP does.
   void syncLeap(double mjdUtc);
 
   // Sets the pole coordinates, UT1 - UTC and their daily rates for a UTC MJD
-  // by linear interpolation between the bracketing rows, loading the tables
-  // first if needed. Between two rows on either side of a leap second whose
+  // by linear interpolation between the bracketing rows, taking the tables
+  // from the source first if needed. Between two rows on either side of a leap second whose
   // UT1 - UTC values carry the step, UT1 - TAI is interpolated instead (and
   // the rate is that of UT1 - TAI), so that the step does not smear over
   // the day. Outside the
   // table: zeros (rates unchanged) when eopZeroOutside() is true, else error
   // 3005. Returns current().
-  // Throws DataFileError when the lazy load of the data files fails (the
-  // error-heap record of the failure stays pending).
+  // Throws DataFileError when the source's load of the data files fails.
   const EopValues& syncEOP(double mjdUtc);
 
   // Reads the EOP file, then the leap file, appending their rows; sets
@@ -195,8 +224,8 @@ class EarthOrientationTables {
   // that shares what one context has loaded.
   void shareTablesOf(const EarthOrientationTables& other);
 
-  // Reads the default files now if a table is not loaded yet (the lazy load
-  // of the first lookup). Throws DataFileError as syncEOP does.
+  // Takes the tables from the source now if a table is not loaded yet (the
+  // load of the first lookup). Throws DataFileError as syncEOP does.
   void ensureLoaded() { lazyLoad(); }
   bool leapLoaded() const noexcept { return leapLoaded_; }
   bool eopLoaded() const noexcept { return eopLoaded_; }
@@ -205,6 +234,8 @@ class EarthOrientationTables {
   ErrorHeap& heap() const noexcept { return *heap_; }
 
  private:
+  friend LoadedEarthOrientation loadEarthOrientationFiles(const std::string& eopPath, const std::string& leapPath,
+                                                          std::ostream& messages);
   void lazyLoad();
   std::istream* openForReading(const std::string& name, int& unit);
   void appendLeap(std::vector<LeapEntry>& rows, const LeapEntry& entry);
@@ -212,8 +243,7 @@ class EarthOrientationTables {
 
   ErrorHeap* heap_;
   FileUnitRegistry* units_;
-  std::string eopPath_;
-  std::string leapPath_;
+  Source source_;
   std::shared_ptr<const LeapSecondTable> leap_ = std::make_shared<const LeapSecondTable>();
   std::shared_ptr<const EopTable> eop_ = std::make_shared<const EopTable>();
   bool leapLoaded_ = false;
@@ -227,10 +257,6 @@ class EarthOrientationTables {
   bool leapFullWarned_ = false;
   bool eopFullWarned_ = false;
 };
-
-// The program's tables, reporting to errorHeap(), opening files through
-// fileUnits() and loading lazily from kEopFilePath and kLeapFilePath.
-EarthOrientationTables& earthOrientationTables();
 
 // Value at x on the line through (x1, y1) and (x2, y2). Raises 1008 and
 // returns nullopt when the nodes coincide (|1 - x2/x1| < 1e-10); warns and

@@ -54,7 +54,7 @@ TleFitResult fitTle(TYPE_TLE& tle, std::span<const TleEphColumn> reference, cons
   std::vector<double> times;
   for (const TleEphColumn& c : reference) times.push_back(c[0]);
   std::unique_ptr<TemeToJ2000> rotation;
-  if (s.frame == 1) rotation = s.prediction.rotation ? s.prediction.rotation() : frameCellTemeToJ2000();
+  if (s.frame == 1) rotation = s.prediction.rotation ? s.prediction.rotation() : frameCellTemeToJ2000(predictionData(s.prediction));
 
   // B* is fitted only for near-Earth sets: deep-space SGP4 has no drag term
   // that a state fit could observe, and the normal matrix turns singular.

@@ -10,9 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "kesta/context/run_context.h"
 #include "kesta/core/error_heap.h"
-#include "kesta/core/file_units.h"
 #include "kesta/core/kesta_error.h"
 #include "kesta/frames/frame_conversions.h"
 #include "kesta/time/leap_eop.h"
@@ -23,20 +24,18 @@ namespace kesta::tle {
 
 namespace {
 
-// One object per thread: its own error heap, file units, Earth-orientation
-// tables (loaded from the data directory on the first epoch) and cell table.
+// One object per thread: its own run context over the shared data (error
+// heap, Earth-orientation lookups of the data context's tables) and cell
+// table.
 class FrameCellRotation final : public TemeToJ2000 {
  public:
-  explicit FrameCellRotation(const std::string& dataDirectory)
-      : heap_(messages_),
-        units_(heap_, messages_),
-        tables_(heap_, units_, inDirectory(dataDirectory, kEopFilePath), inDirectory(dataDirectory, kLeapFilePath)),
-        frames_(heap_, tables_) {}
+  explicit FrameCellRotation(std::shared_ptr<const DataContext> data)
+      : context_(std::move(data), messages_), frames_(context_) {}
 
   Mat3 rotation(double mjdUtc) override {
     TimeScales time{};
     time.utc = mjdUtc;
-    if (!convertTimeScales(tables_, "utc", time)) fail("time scales", mjdUtc);
+    if (!convertTimeScales(context_.earthOrientation(), "utc", time)) fail("time scales", mjdUtc);
     Mat3 m{};
     Vec3 offset{};
     if (!frames_.frameConversion(time, builtinFrame(FrameCode::TEMEofDate), builtinFrame(FrameCode::J2000), m,
@@ -52,28 +51,19 @@ class FrameCellRotation final : public TemeToJ2000 {
     std::ostringstream text;
     text.precision(12);
     text << "TEME -> J2000 at UTC MJD " << mjdUtc << ", " << what;
-    throwIfPending(heap_, text.str());
+    throwIfPending(context_.errorHeap(), text.str());
     throw std::logic_error(text.str() + " failed without an error on the heap");
   }
 
-  // The default data file's name in `dataDirectory`; the default path
-  // itself when no directory is given.
-  static std::string inDirectory(const std::string& dataDirectory, const char* defaultPath) {
-    if (dataDirectory.empty()) return defaultPath;
-    return dataDirectory + std::filesystem::path(defaultPath).filename().string();
-  }
-
-  std::ostringstream messages_;  // the heap's lines; the failure is thrown
-  ErrorHeap heap_;
-  FileUnitRegistry units_;
-  EarthOrientationTables tables_;
+  std::ostringstream messages_;  // the context's lines; the failure is thrown
+  RunContext context_;
   FrameConversions frames_;
 };
 
 }  // namespace
 
-std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(const std::string& dataDirectory) {
-  return std::make_unique<FrameCellRotation>(dataDirectory);
+std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(std::shared_ptr<const DataContext> data) {
+  return std::make_unique<FrameCellRotation>(std::move(data));
 }
 
 }  // namespace kesta::tle

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kesta/context/data_context.h"
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/fortran_io.h"
@@ -50,8 +51,9 @@ Vec3 rotate(const Mat3& m, const Vec3& v) noexcept {
           m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-std::unique_ptr<TemeToJ2000> makeRotation(const TlePredictionSettings& s) {
-  return s.rotation ? s.rotation() : frameCellTemeToJ2000();
+std::unique_ptr<TemeToJ2000> makeRotation(const TlePredictionSettings& s,
+                                          const std::shared_ptr<const DataContext>& data) {
+  return s.rotation ? s.rotation() : frameCellTemeToJ2000(data);
 }
 
 std::string ephFileName(const TleOptions& o, std::int32_t satNum) {
@@ -61,6 +63,10 @@ std::string ephFileName(const TleOptions& o, std::int32_t satNum) {
 }
 
 }  // namespace
+
+std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& settings) {
+  return settings.data ? settings.data : std::make_shared<const DataContext>();
+}
 
 RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, TleFrame frame,
                    const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
@@ -149,6 +155,8 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   }
   (void)gravityConstants(settings.gravitySet);
   const TleFrame tleFrame = static_cast<TleFrame>(frame);
+  // One data context for every worker; each makes its own rotation over it.
+  const std::shared_ptr<const DataContext> data = predictionData(settings);
   if (save) {
     const std::string folder = options.outputDir + "ephTLE";
     if (!std::filesystem::is_directory(folder)) {
@@ -162,7 +170,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   std::vector<Mat3> rotations;
   const bool mjdTimes = !times.empty() && std::fabs(times[0]) > 1.0e4;
   if (tleFrame == TleFrame::J2000 && mjdTimes && n > 0) {
-    auto rotation = makeRotation(settings);
+    auto rotation = makeRotation(settings, data);
     rotations.reserve(times.size());
     for (double t : times) rotations.push_back(rotation->rotation(t));
   }
@@ -201,7 +209,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   auto work = [&](bool report) {
     try {
       std::unique_ptr<TemeToJ2000> rotation;
-      if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings);
+      if (tleFrame == TleFrame::J2000 && !mjdTimes) rotation = makeRotation(settings, data);
       for (;;) {
         const std::size_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
         if (begin >= n) break;
@@ -272,7 +280,7 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
   if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   std::unique_ptr<TemeToJ2000> rotation;
-  if (frame == 1) rotation = makeRotation(settings);
+  if (frame == 1) rotation = makeRotation(settings, predictionData(settings));
   std::int32_t marker = 0;
   for (std::size_t i = 0; i < n; ++i) {
     TYPE_TLE& r = records[i];

@@ -13,6 +13,10 @@
 #include "kesta/tle/sgp4.h"
 #include "kesta/tle/tle.h"
 
+namespace kesta {
+class DataContext;
+}  // namespace kesta
+
 namespace kesta::tle {
 
 // The rotation from the TEME frame of SGP4 to J2000 (mean equator and
@@ -27,14 +31,14 @@ class TemeToJ2000 {
 };
 using TemeToJ2000Factory = std::function<std::unique_ptr<TemeToJ2000>()>;
 
-// The rotation through the frame-conversion cells of the run (J2000 ->
-// TEMEofDate, IAU 1976 precession and IAU 1980 nutation with the equation of
-// the equinoxes), used backwards, with the time scales of the UTC MJD.
-// The leap-second and Earth-orientation files are read from `dataDirectory`
-// (ending in '/'; empty: "KESTA/files/" under the working directory) on the
-// first rotation; a file that is missing or malformed throws DataFileError,
-// another failure a KestaError with the heap's code and calling chain.
-std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(const std::string& dataDirectory = {});
+// The rotation through the frame-conversion cells (J2000 -> TEMEofDate,
+// IAU 1976 precession and IAU 1980 nutation with the equation of the
+// equinoxes), used backwards, with the time scales of the UTC MJD from the
+// leap-second and EOP tables of `data`. The object makes its own run context
+// over `data`: make it in the thread that uses it. A data file that is
+// missing or malformed throws DataFileError on the first rotation, another
+// failure a KestaError with the heap's code and calling chain.
+std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(std::shared_ptr<const DataContext> data);
 
 // Frame choices of the prediction.
 enum class TleFrame : std::int32_t { J2000 = 1, Teme = 2 };
@@ -49,13 +53,20 @@ struct TlePredictionSettings {
   // are the same whatever the number.
   int threads = 1;
   // The TEME -> J2000 rotation for frame 1 (one per thread); empty: the
-  // frame cells of frameCellTemeToJ2000().
+  // frame cells of frameCellTemeToJ2000(data).
   TemeToJ2000Factory rotation;
+  // The data (leap seconds, EOP) of the frame-cell rotation, shared by the
+  // worker threads, each making its own run context over it; null: a data
+  // context of the default data directory, made for the call.
+  std::shared_ptr<const DataContext> data;
   // SGP4 scratch record file of every initialised object; empty: none.
   std::string scratchPath;
   // Progress bar on standard error (only when it is a terminal).
   bool progress = true;
 };
+
+// settings.data, or a data context of the default data directory when null.
+std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& settings);
 
 struct TlePredictionResult {
   // 1101 when any record failed (initialisation, SGP4 error or an implausible

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "kesta/core/exit_status.h"
 #include "kesta/core/stop.h"
@@ -92,7 +93,7 @@ void createOutputFolder(const std::string& folder) {
 }  // namespace
 
 int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                         const std::string& dataDirectory) {
+                         std::shared_ptr<const DataContext> data) {
   if (args.empty()) {
     out << kTlePredictionUsage;
     return exit_status::kSuccess;
@@ -117,9 +118,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     else if (args[4] == "2") frame = 2;
     else throw BadArgument("FRAME is 1 (J2000) or 2 (TEME), not \"" + args[4] + "\"");
     TlePredictionSettings settings;
-    if (!dataDirectory.empty()) {
-      settings.rotation = [dataDirectory] { return frameCellTemeToJ2000(dataDirectory); };
-    }
+    settings.data = std::move(data);
     bool pv0 = false, kpl0 = false, oem = false;
     for (std::size_t i = 5; i < args.size(); ++i) {
       if (args[i] == "--grav" && i + 1 < args.size()) {

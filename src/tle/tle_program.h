@@ -3,9 +3,11 @@
 // file over a grid of times, or runs the SGP4 verification set.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kesta/context/data_context.h"
 #include "kesta/tle/tle.h"
 
 namespace kesta::tle {
@@ -22,10 +24,9 @@ extern const char* const kTlePredictionUsage;
 // runner to report (kesta/app/program_runner.h).
 // The option --oem also writes one OEM per record to
 // "files/output/oem/TLE_NNNNN.oem" (FRAME 1 only: TEME is not EME2000).
-// `dataDirectory` (ending in '/') holds the leap-second and Earth-orientation
-// files that FRAME 1 reads; empty: "KESTA/files/" under the working
-// directory.
+// `data` holds the leap-second and Earth-orientation tables that FRAME 1
+// reads; null: the data directory "KESTA/files/" under the working directory.
 int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                         const std::string& dataDirectory = {});
+                         std::shared_ptr<const DataContext> data = nullptr);
 
 }  // namespace kesta::tle

@@ -12,7 +12,7 @@
 #include "kesta/core/error_heap.h"
 #include "kesta/core/kesta_error.h"
 #include "kesta/core/stop.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 namespace kesta {
 namespace {

@@ -10,7 +10,7 @@
 #include "kesta/app/run_driver.h"
 #include "kesta/bodies/planets.h"
 #include "kesta/core/stop.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/frames/rotator.h"
 #include "kesta/jplde/jpl_ephemeris.h"
 #include "kesta/linalg/lu_inverse.h"

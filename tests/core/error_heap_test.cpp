@@ -283,7 +283,6 @@ TEST(ErrorCatalogue, TextsAreTheSystemsOwnIncludingSpelling) {
   for (const auto& c : cases) EXPECT_EQ(heap.errorMessage(c.code), c.text) << c.code;
 }
 
-TEST(ErrorHeapDefault, IsOneInstance) { EXPECT_EQ(&errorHeap(), &errorHeap()); }
 
 }  // namespace
 }  // namespace kesta

@@ -257,7 +257,6 @@ TEST_F(FileUnitsTest, MatrixIsWrittenWithTheLineFormat) {
       DataFileError);
 }
 
-TEST(FileUnitsDefault, IsOneInstance) { EXPECT_EQ(&fileUnits(), &fileUnits()); }
 
 }  // namespace
 }  // namespace kesta

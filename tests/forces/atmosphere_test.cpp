@@ -74,9 +74,9 @@ TEST(ChooseDensityFile, TableValuesAndMessagesAtTheEdges) {
 }
 
 TEST(DensityProfileFileName, FormatsTwoAndThreeDigitsWithLeadingZeros) {
-  EXPECT_EQ(densityProfileFileName(5, 150), "KESTA/files/nrlmsise00_vorn/Ap=05_F10.7=150.txt");
-  EXPECT_EQ(densityProfileFileName(5, 70), "KESTA/files/nrlmsise00_vorn/Ap=05_F10.7=070.txt");
-  EXPECT_EQ(densityProfileFileName(15, 230), "KESTA/files/nrlmsise00_vorn/Ap=15_F10.7=230.txt");
+  EXPECT_EQ(densityProfileFileName(5, 150, defaultDataFile(data_file::kDensityProfiles)), "KESTA/files/nrlmsise00_vorn/Ap=05_F10.7=150.txt");
+  EXPECT_EQ(densityProfileFileName(5, 70, defaultDataFile(data_file::kDensityProfiles)), "KESTA/files/nrlmsise00_vorn/Ap=05_F10.7=070.txt");
+  EXPECT_EQ(densityProfileFileName(15, 230, defaultDataFile(data_file::kDensityProfiles)), "KESTA/files/nrlmsise00_vorn/Ap=15_F10.7=230.txt");
   EXPECT_EQ(densityProfileFileName(10, 90, "dir/"), "dir/Ap=10_F10.7=090.txt");
 }
 

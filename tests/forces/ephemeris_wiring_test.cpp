@@ -11,7 +11,7 @@
 #include "kesta/forces/force_terms.h"
 #include "kesta/bodies/planets.h"
 #include "kesta/forces/radiation_pressure.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/forces/third_body.h"
 
 namespace kesta {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "kesta/context/defaults.h"
 #include "kesta/core/stop.h"
 #include "kesta/forces/force_terms.h"
 #include "kesta/forces/gravity.h"
@@ -224,7 +225,7 @@ TEST(GravityCoefficientFiles, Model2ReadsZonalAndTesseralFiles) {
 // The shipped file: every record agrees with a plain independent parse of
 // the same file, and C̄2,0 is the EGM96 value.
 TEST(GravityCoefficientFiles, ShippedModel1File) {
-  const std::string path = kGravityModel1DefaultPath;
+  const std::string path = defaultDataFile(data_file::kGravity);
   if (!fs::exists(path)) GTEST_SKIP() << path << " not present";
   const GravityCoefficients coeffs = load_gravity_model1(path);
   EXPECT_EQ(coeffs.C(2, 0), -4.841653717360000E-04);
@@ -391,7 +392,7 @@ TEST_F(GravityFieldConsole, Model1FileLoadedLazilyFromTrimmedPath) {
 // The program's entry with the shipped data: degree 2 about the true pole
 // of the date (the third row of the program's inertial-to-fixed matrix).
 TEST(GravityFieldRun, ProgramEntryWithShippedData) {
-  for (const char* file : {kGravityModel1DefaultPath, kNutationFilePath}) {
+  for (const std::string& file : {defaultDataFile(data_file::kGravity), defaultDataFile(data_file::kNutation)}) {
     if (!fs::exists(file)) GTEST_SKIP() << file << " not present";
   }
   const double mjdUtc = 59215.375;  // 2021-01-01 09:00 UTC

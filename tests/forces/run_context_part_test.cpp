@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 
 namespace kesta {
 namespace {

@@ -242,8 +242,15 @@ TEST(OemTest, SaveOemWritesTheFileOrNothing) {
   try {
     saveOem(unwritable, header, states);
     ADD_FAILURE() << "wrote " << unwritable;
-  } catch (const DataFileError& error) {
+  } catch (const OutputFileError& error) {
     EXPECT_EQ(error.path(), unwritable);
+  }
+  // A full disk: the write itself fails, named as the output file.
+  try {
+    saveOem("/dev/full", header, states);
+    ADD_FAILURE() << "wrote /dev/full";
+  } catch (const OutputFileError& error) {
+    EXPECT_EQ(error.path(), "/dev/full");
   }
   std::filesystem::remove_all(dir);
 }

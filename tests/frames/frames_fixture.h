@@ -27,7 +27,7 @@ struct FramesFixture {
   std::ostringstream out;
   ErrorHeap heap{out};
   FileUnitRegistry units{heap, out};
-  EarthOrientationTables tables{heap, units, "no/such/eop.txt", "no/such/leap.txt"};
+  EarthOrientationTables tables{heap, units};
   FrameConversions conversions{heap, tables};
 
   // driftingPole: daily rows whose pole coordinates change from day to day

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostream& out = kesta::fuzz::nullStream();
   kesta::ErrorHeap heap(out);
   kesta::FileUnitRegistry units(heap, out);
-  kesta::EarthOrientationTables tables(heap, units, path, path + ".missing-leap");
+  kesta::EarthOrientationTables tables(heap, units);
   tables.readEOPFile(path);
   const kesta::EopTable& table = tables.eopTable();
   if (!table.empty()) {

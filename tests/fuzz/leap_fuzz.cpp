@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostream& out = kesta::fuzz::nullStream();
   kesta::ErrorHeap heap(out);
   kesta::FileUnitRegistry units(heap, out);
-  kesta::EarthOrientationTables tables(heap, units, path + ".missing-eop", path);
+  kesta::EarthOrientationTables tables(heap, units);
   tables.readLeapFile(path);
   const kesta::LeapSecondTable& table = tables.leapTable();
   for (const double mjd : {0.0, 41317.0, 50000.5, 57754.0, 1e7}) (void)table.rowAt(mjd);

@@ -137,17 +137,5 @@ TEST_F(ShippedFile, KilometreUnits) {
   EXPECT_NEAR(pv[0], sun.pv[0], 1e-15);
 }
 
-// The program's reader is the shipped file, in AU, opened on first use.
-TEST(DefaultReader, ReadsTheProgramsFile) {
-  StateVector6 pv{};
-  PVDE(2451545.0, 10, 3, pv);
-  EXPECT_TRUE(defaultJplEphemeris().isOpen());
-  EXPECT_EQ(defaultJplEphemeris().path(), "KESTA/files/JPLEPH_DE440");
-  ASSERT_EQ(kOracle[7].target, 10);
-  ASSERT_EQ(kOracle[7].jd, 2451545.0);
-  EXPECT_NEAR(pv[0], kOracle[7].pv[0], 1e-17);
-  EXPECT_FALSE(defaultJplEphemeris().useKm());
-}
-
 }  // namespace
 }  // namespace kesta

@@ -73,7 +73,7 @@ struct Tables {
   std::ostringstream out;
   ErrorHeap heap{out};
   FileUnitRegistry units{heap, out};
-  EarthOrientationTables tables{heap, units, "no/such/eop.txt", "no/such/leap.txt"};
+  EarthOrientationTables tables{heap, units};
   explicit Tables(const std::vector<std::array<double, 4>>& rows) {
     tables.setEOPList(static_cast<std::int32_t>(rows.size()), std::span<const std::array<double, 4>>(rows));
     const std::array<double, 5> leap{0, 2017, 1, 1, 37};
@@ -379,22 +379,14 @@ TEST(InertialToFixed, NutationAtUt1ForSiderealTimeAndAtTtForTheMatrix) {
   EXPECT_NEAR(chain.gastRad - gmstOnly.gastRad, eqUt1, 1e-15);
 }
 
-TEST(InertialToFixed, DefaultTablesReadTheShippedFiles) {
-  // The program's instance loads "KESTA/files/..." from the run directory
-  // and must give what explicit rows from the same file give.
-  const ChainCase& c = kChainCases[0];
-  Tables t(c.eopRows);
-  const Mat3 expected = inertial_to_fixed_matrix(c.mjdUtc, t.tables, defaultNutationCoefficients());
-  EXPECT_LT(maxDifference(inertial_to_fixed_matrix(c.mjdUtc), expected), 1e-15);
-}
-
 // ---- positions and states ----
 
 TEST(InertialToFixed, PositionsRoundTrip) {
   const double mjd = 58849.3;
   const Vec3 r{6778.137, -1234.5, 3000.25};
-  const Vec3 fixed = inertial_to_fixed_position(mjd, r);
-  const Vec3 back = fixed_to_inertial_position(mjd, fixed);
+  Tables t(kChainCases[0].eopRows);
+  const Vec3 fixed = inertial_to_fixed_position(mjd, t.tables, realCoefficients(), r);
+  const Vec3 back = fixed_to_inertial_position(mjd, t.tables, realCoefficients(), fixed);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], r[i], 1e-11);
   EXPECT_NEAR(std::hypot(fixed[0], fixed[1], fixed[2]), std::hypot(r[0], r[1], r[2]), 1e-11);
 }
@@ -410,7 +402,9 @@ TEST(InertialToFixed, GroundPointMovesWithTheEarthsRotation) {
   // relative, far below what a wrong scale, sign or transpose would give.
   const double mjd = 59501.75;
   const double omegaCanonical = 7.2921158553e-5 * 806.8109913067326;
-  const RotatedState inertial = fixed_to_inertial_state(mjd, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
+  Tables t(kChainCases[0].eopRows);
+  const RotatedState inertial =
+      fixed_to_inertial_state(mjd, t.tables, realCoefficients(), {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
   const double speed = std::hypot(inertial.v[0], inertial.v[1], inertial.v[2]);
   EXPECT_NEAR(speed / omegaCanonical, 1.0, 1.5e-5);
   // Eastward: v is along z x r.
@@ -418,7 +412,7 @@ TEST(InertialToFixed, GroundPointMovesWithTheEarthsRotation) {
   EXPECT_GT(-r[1] * inertial.v[0] + r[0] * inertial.v[1], 0.0);
   // And back: at rest again, up to the forward difference's first-order
   // error (omega^2 * 0.1 s in canonical units, about 4e-7).
-  const RotatedState fixed = inertial_to_fixed_state(mjd, inertial.r, inertial.v);
+  const RotatedState fixed = inertial_to_fixed_state(mjd, t.tables, realCoefficients(), inertial.r, inertial.v);
   EXPECT_NEAR(fixed.r[0], 1.0, 1e-15);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(fixed.v[i], 0.0, 1e-6) << i;
 }

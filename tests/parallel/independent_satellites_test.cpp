@@ -5,8 +5,8 @@
 //   the force model per satellite, the density profile of the first and the
 //   element kind of the last call carried over to the next).
 // - Eight satellites with the full force model predicted on 2 and 4 threads
-//   (one context per thread, sharing the loaded tables) give the sequential
-//   ephemerides bit for bit. tools/run-tests also runs this program under
+//   (one data context shared by the threads, each making its run context
+//   inside the thread) give the sequential ephemerides bit for bit. tools/run-tests also runs this program under
 //   ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -82,13 +82,6 @@ bool sameBits(const std::vector<State6>& a, const std::vector<State6>& b) {
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(State6)) == 0);
 }
 
-// A context that shares the tables of `loaded`, with its own console.
-struct ThreadContext {
-  std::ostringstream console;
-  RunContext context;
-  explicit ThreadContext(RunContext& loaded) : context(loaded, console) {}
-};
-
 TEST(IndependentSatellites, OneAfterTheOtherEachGivesWhatItGivesAlone) {
   if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
   const SatelliteCase dragHigh{"drag7078", 59274, {7078.0, 0.001, 51.6, 0, 0, 0}, 70, 15, 0,
@@ -138,16 +131,18 @@ TEST(IndependentSatellites, TheDefaultContextKeepsNoSatelliteStateEither) {
   EXPECT_LT((alone.front()[0] - alone.back()[0]) * kKmPerEarthRadius, 0.01);
 }
 
-std::vector<std::vector<State6>> predictOnThreads(RunContext& loaded, int threadCount) {
+// Each worker makes its run context over the shared data inside the worker.
+std::vector<std::vector<State6>> predictOnThreads(const std::shared_ptr<const DataContext>& data,
+                                                  int threadCount) {
   std::vector<std::vector<State6>> results(kEight.size());
-  std::vector<std::unique_ptr<ThreadContext>> contexts;
-  for (int t = 0; t < threadCount; ++t) contexts.push_back(std::make_unique<ThreadContext>(loaded));
   std::vector<std::thread> threads;
   for (int t = 0; t < threadCount; ++t) {
     threads.emplace_back([&, t] {
+      std::ostringstream console;
+      RunContext context(data, console);
       for (std::size_t k = static_cast<std::size_t>(t); k < kEight.size();
            k += static_cast<std::size_t>(threadCount)) {
-        results[k] = predict(kEight[k], contexts[static_cast<std::size_t>(t)]->context);
+        results[k] = predict(kEight[k], context);
       }
     });
   }
@@ -163,11 +158,12 @@ TEST(IndependentSatellites, EightSatellitesOnTwoAndFourThreadsMatchTheSequential
   for (const SatelliteCase& c : kEight) expected.push_back(predict(c, sequential));
   for (const auto& states : expected) ASSERT_EQ(states.size(), 12u);
 
-  RunContext loaded(console);
-  loaded.loadTables();
   for (int threadCount : {2, 4}) {
     SCOPED_TRACE(std::to_string(threadCount) + " threads");
-    const auto results = predictOnThreads(loaded, threadCount);
+    // Nothing loaded beforehand: the workers' first uses load the shared
+    // tables, once.
+    const auto data = std::make_shared<const DataContext>();
+    const auto results = predictOnThreads(data, threadCount);
     for (std::size_t k = 0; k < kEight.size(); ++k) {
       EXPECT_TRUE(sameBits(results[k], expected[k])) << kEight[k].name;
     }
@@ -183,7 +179,8 @@ TEST(RunContext, ASharingContextUsesTheSameTablesAndReadsNoFile) {
   EXPECT_EQ(sharing.earthOrientation().sharedEopTable(), loaded.earthOrientation().sharedEopTable());
   EXPECT_EQ(sharing.earthOrientation().sharedLeapTable(),
             loaded.earthOrientation().sharedLeapTable());
-  EXPECT_EQ(sharing.gravityField().sharedCoefficients(), loaded.gravityField().sharedCoefficients());
+  EXPECT_EQ(&sharing.gravityCoefficients(), &loaded.gravityCoefficients());
+  EXPECT_EQ(sharing.sharedData(), loaded.sharedData());
   EXPECT_TRUE(sharing.earthOrientation().eopLoaded());
   // Mutable parts are its own.
   EXPECT_NE(&sharing.planetaryEphemeris(), &loaded.planetaryEphemeris());

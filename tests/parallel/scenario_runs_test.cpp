@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "kesta/core/stop.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/od/od_scenario.h"
 

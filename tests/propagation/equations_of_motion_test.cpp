@@ -12,7 +12,7 @@
 
 #include "kesta/forces/drag_term.h"
 #include "kesta/forces/force_terms.h"
-#include "kesta/forces/run_context.h"
+#include "kesta/context/run_context.h"
 #include "kesta/propagation/default_force_model.h"
 #include "kesta/propagation/equations_of_motion.h"
 #include "kesta/propagation/force_model.h"

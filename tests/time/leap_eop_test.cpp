@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,14 +29,19 @@ const std::string kRealLeap = std::string(KESTA_REPO_DIR) + "/KESTA/files/leap.t
 using EopRows = std::vector<std::array<double, 4>>;
 using LeapRows = std::vector<std::array<double, 5>>;
 
-// A fresh heap and tables whose lazy load reads the given files.
+// A fresh heap and tables whose first lookup takes the tables of the given
+// files, loaded once as a data context loads them.
 struct Fixture {
   std::ostringstream out;
   ErrorHeap heap{out};
   FileUnitRegistry units{heap, out};
+  std::optional<LoadedEarthOrientation> loaded;
   EarthOrientationTables tables;
   explicit Fixture(std::string eopPath = "no/such/eop.txt", std::string leapPath = "no/such/leap.txt")
-      : tables(heap, units, std::move(eopPath), std::move(leapPath)) {}
+      : tables(heap, units, [this, eopPath, leapPath]() -> const LoadedEarthOrientation& {
+          if (!loaded) loaded = loadEarthOrientationFiles(eopPath, leapPath, out);
+          return *loaded;
+        }) {}
   void setEop(const EopRows& rows) {
     tables.setEOPList(static_cast<std::int32_t>(rows.size()), std::span<const std::array<double, 4>>(rows));
   }
@@ -93,9 +99,10 @@ TEST(EopLeapFiles, ShippedFilesLoad) {
   EXPECT_EQ(leap.back().mjd, 57754.0);
 }
 
-TEST(EopLeapFiles, DefaultInstanceLoadsLazilyFromTheRunDirectory) {
-  // Tests run from the repository root, where KESTA/files lives.
-  EarthOrientationTables& tables = earthOrientationTables();
+TEST(EopLeapFiles, TheShippedFilesLoadOnTheFirstLookup) {
+  Fixture f(kRealEop, kRealLeap);
+  EarthOrientationTables& tables = f.tables;
+  EXPECT_FALSE(tables.eopLoaded());
   const EopValues& v = tables.syncEOP(58849.0);
   EXPECT_TRUE(tables.eopLoaded());
   EXPECT_TRUE(tables.leapLoaded());
@@ -232,12 +239,12 @@ TEST(EopFile, FailuresRaiseTheirCodes) {
 }
 
 TEST(EopFile, LazyLoadFailureNamesTheFile) {
-  // The error-heap record stays pending with the calling chain of the
-  // failure; no unit is left open.
+  // The load's own error heap gives the text; the lookup's heap keeps no
+  // error and no unit is left open.
   struct Case {
     std::string eop, leap, named;
     int code;
-    std::string chain;
+    std::string chain;  // of the load's heap at the failure
   };
   const Case cases[] = {
       {kFixtures + "no_such_eop.txt", kRealLeap, kFixtures + "no_such_eop.txt", 4005, "syne>eint>seop>opfi."},
@@ -253,10 +260,21 @@ TEST(EopFile, LazyLoadFailureNamesTheFile) {
     } catch (const DataFileError& e) {
       EXPECT_EQ(e.path(), c.named);
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find(f.heap.errorMessage(c.code)), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.heap.errorCode(), c.code) << c.named;
-    EXPECT_EQ(f.heap.callingChain(), c.chain) << c.named;
+    EXPECT_FALSE(f.heap.pending()) << c.named;
     EXPECT_TRUE(f.units.entries().empty()) << c.named;
+    // The load itself, as the data context runs it: the error of its heap.
+    std::ostringstream messages;
+    ErrorHeap heap(messages);
+    FileUnitRegistry units(heap, messages);
+    EarthOrientationTables tables(heap, units);
+    heap.checkIn("syne");
+    heap.checkIn("eint");
+    tables.readEOPFile(c.eop);
+    if (!heap.pending()) tables.readLeapFile(c.leap);
+    EXPECT_EQ(heap.errorCode(), c.code) << c.named;
+    EXPECT_EQ(heap.callingChain(), c.chain) << c.named;
   }
 }
 

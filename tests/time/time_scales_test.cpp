@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,12 +28,16 @@ const std::string kRealEop = std::string(KESTA_REPO_DIR) + "/KESTA/files/EOP2017
 const std::string kRealLeap = std::string(KESTA_REPO_DIR) + "/KESTA/files/leap.txt";
 const std::string kReference = std::string(KESTA_TEST_FIXTURES) + "/time/time_scales_reference.txt";
 
-// Fresh tables that load the shipped files on first lookup.
+// Fresh tables that take the shipped files' tables on first lookup.
 struct Fixture {
   std::ostringstream out;
   ErrorHeap heap{out};
   FileUnitRegistry units{heap, out};
-  EarthOrientationTables tables{heap, units, kRealEop, kRealLeap};
+  std::optional<LoadedEarthOrientation> loaded;
+  EarthOrientationTables tables{heap, units, [this]() -> const LoadedEarthOrientation& {
+                                  if (!loaded) loaded = loadEarthOrientationFiles(kRealEop, kRealLeap, out);
+                                  return *loaded;
+                                }};
 };
 
 struct UtcRow {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "kesta/context/data_context.h"
 #include "kesta/core/error_heap.h"
 #include "kesta/core/kesta_error.h"
 #include "kesta/core/stop.h"
@@ -16,6 +18,10 @@ namespace kesta::tle {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::shared_ptr<const DataContext> dataIn(const std::string& directory) {
+  return std::make_shared<const DataContext>(directory);
+}
 
 class TleFramesDataDirectory : public ::testing::Test {
  protected:
@@ -35,15 +41,15 @@ class TleFramesDataDirectory : public ::testing::Test {
 
 TEST_F(TleFramesDataDirectory, ReadsTheGivenDirectory) {
   const double mjdUtc = 59274.5;  // 2021-03-01 12h, inside the EOP table
-  const Mat3 fromRepository = frameCellTemeToJ2000()->rotation(mjdUtc);
-  const Mat3 fromDirectory = frameCellTemeToJ2000((dir_ / "data").string() + "/")->rotation(mjdUtc);
+  const Mat3 fromRepository = frameCellTemeToJ2000(dataIn(kDefaultDataDirectory))->rotation(mjdUtc);
+  const Mat3 fromDirectory = frameCellTemeToJ2000(dataIn((dir_ / "data").string() + "/"))->rotation(mjdUtc);
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) EXPECT_EQ(fromDirectory[i][j], fromRepository[i][j]) << i << j;
   }
   // A directory without the tables: the error names the file in it.
   const std::string empty = (dir_ / "empty").string() + "/";
   try {
-    frameCellTemeToJ2000(empty)->rotation(mjdUtc);
+    frameCellTemeToJ2000(dataIn(empty))->rotation(mjdUtc);
     ADD_FAILURE() << "no error";
   } catch (const DataFileError& e) {
     EXPECT_EQ(e.path(), empty + "EOP20170101_20230426.txt");
@@ -54,7 +60,7 @@ TEST_F(TleFramesDataDirectory, ReadsTheGivenDirectory) {
 // becomes a KestaError with its code, its routine chain and what was done.
 TEST_F(TleFramesDataDirectory, AnEpochBeforeTheLeapTableIsAKestaError) {
   try {
-    frameCellTemeToJ2000((dir_ / "data").string() + "/")->rotation(40000.0);  // 1968
+    frameCellTemeToJ2000(dataIn((dir_ / "data").string() + "/"))->rotation(40000.0);  // 1968
     ADD_FAILURE() << "no error";
   } catch (const DataFileError& e) {
     ADD_FAILURE() << "a data file error: " << e.what();

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "kesta/context/data_context.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_prediction.h"
+#include "support/data_directory_copy.h"
 #include "support/scratch_path.h"
 
 namespace kesta::tle {
@@ -222,6 +224,61 @@ TEST(TlePrediction, ThreadsGiveTheSameResults) {
           EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i << ' ' << j << ' ' << k;
         }
       }
+    }
+  }
+}
+
+// J2000 states use the leap-second and EOP tables of the data context given
+// (shared by the worker threads, each making its own run context over it),
+// whatever the working directory: the shipped directory given explicitly
+// equals the default, on 1 and 2 threads; a directory without an EOP file
+// fails the run with the DataFileError naming that file.
+TEST(TlePrediction, J2000StatesUseTheGivenDataContext) {
+  if (!std::filesystem::exists(defaultDataFile(data_file::kEarthOrientation))) GTEST_SKIP() << "no KESTA/files";
+  std::ostringstream console;
+  std::vector<TYPE_TLE> records = catalogue(console);
+  records.resize(6);
+  TleOptions o;
+  o.console = &console;
+  std::vector<double> days;
+  for (int k = 0; k <= 8; ++k) days.push_back(0.125 * k);
+  const auto predict = [&](const std::shared_ptr<const DataContext>& data, int threads) {
+    std::vector<TYPE_TLE> copy = records;
+    TlePredictionSettings s = quietSettings();
+    s.data = data;
+    s.threads = threads;
+    TLE_orbitPrediction(6, copy, days, 1, false, false, o, s);
+    return copy;
+  };
+  const std::vector<TYPE_TLE> byDefault = predict(nullptr, 1);
+
+  const std::filesystem::path scratch = test_support::scratchPath("kesta_tle_data");
+  const std::string shipped = test_support::linkDataDirectory(kDefaultDataDirectory, scratch / "shipped");
+  const std::string noEop = test_support::linkDataDirectory(kDefaultDataDirectory, scratch / "no_eop");
+  std::filesystem::remove(scratch / "no_eop" / data_file::kEarthOrientation);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(scratch);  // no KESTA/files/ here
+  const auto shippedData = std::make_shared<const DataContext>(shipped);
+  const std::vector<TYPE_TLE> one = predict(shippedData, 1);
+  const std::vector<TYPE_TLE> two = predict(shippedData, 2);
+  std::string failedPath;
+  try {
+    predict(std::make_shared<const DataContext>(noEop), 2);
+  } catch (const DataFileError& error) {
+    failedPath = error.path();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(scratch);
+
+  EXPECT_EQ(failedPath, noEop + data_file::kEarthOrientation);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(records[i].satNum);
+    ASSERT_EQ(byDefault[i].eph->size(), days.size());
+    for (std::size_t j = 0; j < days.size(); ++j) {
+      const auto& a = (*byDefault[i].eph)[j];
+      if (std::isnan(a[1])) continue;
+      EXPECT_EQ((*one[i].eph)[j], a) << j;
+      EXPECT_EQ((*two[i].eph)[j], a) << j;
     }
   }
 }
