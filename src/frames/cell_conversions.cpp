@@ -115,6 +115,22 @@ double lunarNode1980(double t) noexcept {
          std::fmod(f[4] * t, 1.0) * kTwoPi;
 }
 
+// The argument of a nutation term (rad), its multipliers times the five
+// fundamental arguments `arg`, and its rate from their rates `argRate`.
+struct TermArgument {
+  double a;
+  double ad;
+};
+TermArgument termArgument(const std::int8_t (&multipliers)[5], const double (&arg)[5],
+                          const double (&argRate)[5]) noexcept {
+  double a = 0.0, ad = 0.0;
+  for (int i = 0; i < 5; ++i) {
+    a += multipliers[i] * arg[i];
+    ad += multipliers[i] * argRate[i];
+  }
+  return {a, ad};
+}
+
 // Running sums of the IAU 1980 series, in units of 0.0001 arcsec (rates per
 // the unit of the argument rates given).
 struct Iau1980Sums {
@@ -130,11 +146,7 @@ struct Iau1980Sums {
 template <bool kAmplitudeRates>
 void addIau1980Term(const nt::Iau1980Term& term, const double (&arg)[5], const double (&argRate)[5], double t,
                     Iau1980Sums& sums) noexcept {
-  double a = 0.0, ad = 0.0;
-  for (int i = 0; i < 5; ++i) {
-    a += term.multipliers[i] * arg[i];
-    ad += term.multipliers[i] * argRate[i];
-  }
+  const auto [a, ad] = termArgument(term.multipliers, arg, argRate);
   const double s = std::sin(a);
   const double c = std::cos(a);
   const double psiAmp = static_cast<double>(term.dPsi) + static_cast<double>(term.dPsiRate) * t;
@@ -163,11 +175,7 @@ NutationValues nutation2000B(double t) noexcept {
   // Smallest terms first, to keep the rounding of the sum down.
   for (int k = nt::kIau2000BTerms - 1; k >= 0; --k) {
     const nt::Iau2000Term& term = nt::kIau2000B[k];
-    double a = 0.0, ad = 0.0;
-    for (int i = 0; i < 5; ++i) {
-      a += term.multipliers[i] * arg[i];
-      ad += term.multipliers[i] * argRate[i];
-    }
+    const auto [a, ad] = termArgument(term.multipliers, arg, argRate);
     const double s = std::sin(a);
     const double c = std::cos(a);
     const double psiAmp = term.psiSin + term.psiSinT * t;
