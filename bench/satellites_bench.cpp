@@ -1,6 +1,6 @@
 // Eight satellites with the full force model (every switch, order 50 where
-// the orbit allows, six hours each) predicted on 1, 2 and 4 threads, one run
-// context per thread sharing the tables of one loaded context. Wall-clock
+// the orbit allows, six hours each) predicted by predictSatellites on 1, 2
+// and 4 threads, over one loaded data context. Wall-clock
 // time is the measure (UseRealTime): the speed-up of 2 threads over 1 is the
 // ratio of the two medians. Run from the repository root (data in
 // KESTA/files/), e.g.
@@ -8,14 +8,16 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "kesta/core/constants.h"
 #include "kesta/satellite/ephemeris_generation.h"
 #include "kesta/satellite/satellite.h"
+#include "kesta/satellite/satellite_list.h"
 
 namespace {
 
@@ -43,35 +45,42 @@ kesta::TYPE_T utcEpoch(double day, double sec) {
   return kesta::TYPE_T{kesta::kTimeUtc, day, sec, sec * kesta::kDaysPerSecond + day};
 }
 
-void predict(const SatelliteCase& c, kesta::RunContext& context) {
-  kesta::TYPE_SATELLITE satellite;
-  satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
-                     {.eleType = 3, .propagator = "numerical", .Cd = 2.2, .amrDrag = 0.02,
-                      .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3, .amrSRP = 0.02,
-                      .order = c.order, .forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1}});
-  std::vector<kesta::TYPE_T> grid;
-  for (int k = 1; k <= 12; ++k) grid.push_back(utcEpoch(c.mjdDay, k * 1800.0));
-  kesta::generateNumerical(satellite, grid, context);
-  benchmark::DoNotOptimize(satellite.ephemeris);
+// The eight satellites, initialised, with their grids (twelve epochs, 30 min
+// apart, from the start of each one's day).
+struct SatelliteList {
+  std::vector<kesta::TYPE_SATELLITE> satellites;
+  std::vector<std::vector<kesta::TYPE_T>> grids;
+};
+
+SatelliteList eightSatellites() {
+  SatelliteList list;
+  for (const SatelliteCase& c : kEight) {
+    kesta::TYPE_SATELLITE& satellite = list.satellites.emplace_back();
+    satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
+                       {.eleType = 3, .propagator = "numerical", .Cd = 2.2, .amrDrag = 0.02,
+                        .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3, .amrSRP = 0.02,
+                        .order = c.order, .forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1}},
+                       std::cout);
+    std::vector<kesta::TYPE_T>& grid = list.grids.emplace_back();
+    for (int k = 1; k <= 12; ++k) grid.push_back(utcEpoch(c.mjdDay, k * 1800.0));
+  }
+  return list;
 }
 
+// predictSatellites on N threads over one loaded data context (each worker
+// makes its run context inside the worker).
 void BM_EightSatellitesOnThreads(benchmark::State& state) {
-  const auto threadCount = static_cast<std::size_t>(state.range(0));
+  const auto threadCount = static_cast<unsigned>(state.range(0));
+  auto data = std::make_shared<const kesta::DataContext>();
+  data->loadAll();
   std::ostringstream console;
-  kesta::RunContext loaded(console);
-  loaded.loadTables();
-  std::vector<std::unique_ptr<kesta::RunContext>> contexts;
-  for (std::size_t t = 0; t < threadCount; ++t) {
-    contexts.push_back(std::make_unique<kesta::RunContext>(loaded, console));
-  }
   for (auto _ : state) {
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < threadCount; ++t) {
-      threads.emplace_back([&, t] {
-        for (std::size_t k = t; k < kEight.size(); k += threadCount) predict(kEight[k], *contexts[t]);
-      });
-    }
-    for (std::thread& thread : threads) thread.join();
+    state.PauseTiming();
+    SatelliteList list = eightSatellites();
+    state.ResumeTiming();
+    kesta::predictSatellites(data, list.satellites, list.grids, threadCount, console);
+    benchmark::DoNotOptimize(list.satellites.data());
+    console.str(std::string());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(kEight.size()));
 }

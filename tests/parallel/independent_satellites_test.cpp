@@ -24,6 +24,7 @@
 #include "kesta/orientation/orientation.h"
 #include "kesta/satellite/ephemeris_generation.h"
 #include "kesta/satellite/satellite.h"
+#include "kesta/satellite/satellite_list.h"
 #include "kesta/time/leap_eop.h"
 
 namespace kesta {
@@ -167,6 +168,105 @@ TEST(IndependentSatellites, EightSatellitesOnTwoAndFourThreadsMatchTheSequential
     for (std::size_t k = 0; k < kEight.size(); ++k) {
       EXPECT_TRUE(sameBits(results[k], expected[k])) << kEight[k].name;
     }
+  }
+}
+
+// The list routine: the satellites of kEight set up as predict() does, with
+// their grids.
+struct SatelliteList {
+  std::vector<TYPE_SATELLITE> satellites;
+  std::vector<std::vector<TYPE_T>> grids;
+};
+
+SatelliteList eightSatellites(int hours = 6) {
+  SatelliteList list;
+  for (const SatelliteCase& c : kEight) {
+    TYPE_SATELLITE& satellite = list.satellites.emplace_back();
+    satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
+                       {.satNumber = 1, .eleType = 3, .propagator = "numerical", .Cd = 2.2,
+                        .amrDrag = 0.02, .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3,
+                        .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches});
+    std::vector<TYPE_T>& grid = list.grids.emplace_back();
+    for (int k = 1; k <= hours * 2; ++k) {
+      const int seconds = k * 1800;
+      grid.push_back(utcEpoch(c.mjdDay + seconds / 86400, seconds % 86400));
+    }
+  }
+  return list;
+}
+
+std::vector<State6> statesOf(const TYPE_SATELLITE& satellite) {
+  std::vector<State6> states;
+  for (const TYPE_EPHEMERIS& entry : *satellite.ephemeris) states.push_back(entry.state);
+  return states;
+}
+
+TEST(SatelliteList, OnOneTwoAndThreeThreadsEqualsTheSequentialRunWithTheSameConsole) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  std::ostringstream sequentialConsole;
+  RunContext sequential(sequentialConsole);
+  std::vector<std::vector<State6>> expected;
+  // Ap 7 for one satellite gives a console line from its drag model.
+  SatelliteList reference = eightSatellites();
+  reference.satellites[3].Ap = 7;
+  for (std::size_t k = 0; k < reference.satellites.size(); ++k) {
+    reference.satellites[k].generateEphemeris(reference.grids[k], sequential);
+    expected.push_back(statesOf(reference.satellites[k]));
+  }
+  ASSERT_NE(sequentialConsole.str(), "");
+
+  for (unsigned threads : {1U, 2U, 3U}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    SatelliteList list = eightSatellites();
+    list.satellites[3].Ap = 7;
+    const auto data = std::make_shared<const DataContext>();
+    std::ostringstream console;
+    predictSatellites(data, list.satellites, list.grids, threads, console);
+    EXPECT_EQ(console.str(), sequentialConsole.str());
+    for (std::size_t k = 0; k < kEight.size(); ++k) {
+      EXPECT_TRUE(sameBits(statesOf(list.satellites[k]), expected[k])) << kEight[k].name;
+    }
+  }
+}
+
+TEST(SatelliteList, AFailingSatelliteEndsTheCallAfterTheOthersAndAGridCountMismatchIsRefused) {
+  if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  const auto data = std::make_shared<const DataContext>();
+  SatelliteList list = eightSatellites(1);
+  // An element kind that cannot be integrated stops that satellite's run.
+  list.satellites[2].eleType = 9;
+  std::ostringstream console;
+  EXPECT_THROW(predictSatellites(data, list.satellites, list.grids, 2, console), ProgramStop);
+  EXPECT_NE(console.str().find("unfinished part! @subroutine generateEphemeris."), std::string::npos);
+  // Every other satellite was predicted all the same.
+  for (std::size_t k = 0; k < list.satellites.size(); ++k) {
+    if (k == 2) continue;
+    ASSERT_TRUE(list.satellites[k].ephemeris.has_value()) << kEight[k].name;
+    EXPECT_EQ(list.satellites[k].ephemeris->size(), 2u) << kEight[k].name;
+  }
+
+  SatelliteList fresh = eightSatellites(1);
+  fresh.grids.pop_back();
+  EXPECT_THROW(predictSatellites(data, fresh.satellites, fresh.grids, 2, console), std::invalid_argument);
+  for (const TYPE_SATELLITE& satellite : fresh.satellites) EXPECT_FALSE(satellite.ephemeris.has_value());
+
+  // One grid for all (the satellites that start on day 59274): the same as
+  // that grid given to each.
+  SatelliteList common, each;
+  for (SatelliteList* l : {&common, &each}) {
+    SatelliteList all = eightSatellites(1);
+    for (std::size_t k = 0; k < kEight.size(); ++k) {
+      if (kEight[k].mjdDay == 59274) l->satellites.push_back(all.satellites[k]);
+    }
+  }
+  ASSERT_EQ(common.satellites.size(), 3u);
+  const std::vector<TYPE_T> grid = {utcEpoch(59274, 600.0), utcEpoch(59274, 1200.0)};
+  each.grids.assign(each.satellites.size(), grid);
+  predictSatellites(data, common.satellites, grid, 3, console);
+  predictSatellites(data, each.satellites, each.grids, 1, console);
+  for (std::size_t k = 0; k < common.satellites.size(); ++k) {
+    EXPECT_EQ(common.satellites[k].ephemeris->size(), 2u);
+    EXPECT_TRUE(sameBits(statesOf(common.satellites[k]), statesOf(each.satellites[k]))) << k;
   }
 }
 
