@@ -58,23 +58,38 @@ bool dataPresent() { return std::filesystem::exists("KESTA/files/JPLEPH_DE440");
 
 TYPE_T utcEpoch(double day, double sec) { return TYPE_T{kTimeUtc, day, sec, sec * kDaysPerSecond + day}; }
 
-// Predicts one case over `hours` with a 30-minute step in `context` and
-// returns its ephemeris states (non-singular elements, canonical units).
-std::vector<State6> predict(const SatelliteCase& c, RunContext& context, int hours = 6) {
+// The satellite of one case, ready to predict.
+TYPE_SATELLITE satelliteOf(const SatelliteCase& c) {
   TYPE_SATELLITE satellite;
   satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
                      {.satNumber = 1, .eleType = 3, .propagator = "numerical", .Cd = 2.2,
                       .amrDrag = 0.02, .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3,
                       .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches});
+  return satellite;
+}
+
+// `hours` of epochs with a 30-minute step from the start of the case's day.
+std::vector<TYPE_T> gridOf(const SatelliteCase& c, int hours) {
   std::vector<TYPE_T> grid;
   for (int k = 1; k <= hours * 2; ++k) {
     const int seconds = k * 1800;
     grid.push_back(utcEpoch(c.mjdDay + seconds / 86400, seconds % 86400));
   }
-  generateNumerical(satellite, grid, context);
+  return grid;
+}
+
+std::vector<State6> statesOf(const TYPE_SATELLITE& satellite) {
   std::vector<State6> states;
   for (const TYPE_EPHEMERIS& entry : *satellite.ephemeris) states.push_back(entry.state);
   return states;
+}
+
+// Predicts one case over `hours` in `context` and returns its ephemeris
+// states (non-singular elements, canonical units).
+std::vector<State6> predict(const SatelliteCase& c, RunContext& context, int hours = 6) {
+  TYPE_SATELLITE satellite = satelliteOf(c);
+  generateNumerical(satellite, gridOf(c, hours), context);
+  return statesOf(satellite);
 }
 
 // Bit-for-bit equality (0.0 and -0.0 differ, as a NaN does from itself).
@@ -181,38 +196,21 @@ struct SatelliteList {
 SatelliteList eightSatellites(int hours = 6) {
   SatelliteList list;
   for (const SatelliteCase& c : kEight) {
-    TYPE_SATELLITE& satellite = list.satellites.emplace_back();
-    satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
-                       {.satNumber = 1, .eleType = 3, .propagator = "numerical", .Cd = 2.2,
-                        .amrDrag = 0.02, .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3,
-                        .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches});
-    std::vector<TYPE_T>& grid = list.grids.emplace_back();
-    for (int k = 1; k <= hours * 2; ++k) {
-      const int seconds = k * 1800;
-      grid.push_back(utcEpoch(c.mjdDay + seconds / 86400, seconds % 86400));
-    }
+    list.satellites.push_back(satelliteOf(c));
+    list.grids.push_back(gridOf(c, hours));
   }
   return list;
 }
 
-std::vector<State6> statesOf(const TYPE_SATELLITE& satellite) {
-  std::vector<State6> states;
-  for (const TYPE_EPHEMERIS& entry : *satellite.ephemeris) states.push_back(entry.state);
-  return states;
-}
-
 TEST(SatelliteList, OnOneTwoAndThreeThreadsEqualsTheSequentialRunWithTheSameConsole) {
   if (!dataPresent()) GTEST_SKIP() << "KESTA/files not present";
+  // Ap 7 for one satellite gives a console line from its drag model.
+  std::vector<SatelliteCase> cases = kEight;
+  cases[3].ap = 7;
   std::ostringstream sequentialConsole;
   RunContext sequential(sequentialConsole);
   std::vector<std::vector<State6>> expected;
-  // Ap 7 for one satellite gives a console line from its drag model.
-  SatelliteList reference = eightSatellites();
-  reference.satellites[3].Ap = 7;
-  for (std::size_t k = 0; k < reference.satellites.size(); ++k) {
-    reference.satellites[k].generateEphemeris(reference.grids[k], sequential);
-    expected.push_back(statesOf(reference.satellites[k]));
-  }
+  for (const SatelliteCase& c : cases) expected.push_back(predict(c, sequential));
   ASSERT_NE(sequentialConsole.str(), "");
 
   for (unsigned threads : {1U, 2U, 3U}) {
