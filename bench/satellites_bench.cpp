@@ -48,7 +48,8 @@ void predict(const SatelliteCase& c, kesta::RunContext& context) {
   satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
                      {.eleType = 3, .propagator = "numerical", .Cd = 2.2, .amrDrag = 0.02,
                       .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3, .amrSRP = 0.02,
-                      .order = c.order, .forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1}});
+                      .order = c.order, .forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1}},
+                     context.console());
   std::vector<kesta::TYPE_T> grid;
   for (int k = 1; k <= 12; ++k) grid.push_back(utcEpoch(c.mjdDay, k * 1800.0));
   kesta::generateNumerical(satellite, grid, context);

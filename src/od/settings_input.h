@@ -47,7 +47,7 @@ class TYPE_INPUT {
   // Text getItem returns for a missing item.
   static constexpr std::string_view kNone = "None";
 
-  explicit TYPE_INPUT(std::ostream& out = std::cout) : out_(&out) {}
+  explicit TYPE_INPUT(std::ostream& out) : out_(&out) {}
   TYPE_INPUT(const TYPE_INPUT&) = default;
   TYPE_INPUT& operator=(const TYPE_INPUT&) = default;
   virtual ~TYPE_INPUT() = default;
