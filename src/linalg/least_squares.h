@@ -3,7 +3,7 @@
 // and an unweighted linear least-squares solver through the normal equations.
 //
 // Neither routine uses the error heap or ends the run: a failure is one
-// printed line on `out` (standard output by default) and a failure result.
+// printed line on `out` (the caller's stream) and a failure result.
 
 #include <iostream>
 #include <span>

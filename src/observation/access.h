@@ -20,8 +20,7 @@
 // Azimuth is measured from north through east in [0, 2 pi). A code that is
 // no type is refused where values would be formed (UnknownObservationType).
 //
-// Console lines go to the stream the caller passes (standard output by
-// default). An access is a plain value owned by its scenario.
+// Console lines go to the stream the caller passes. An access is a plain value owned by its scenario.
 
 #include <array>
 #include <cstddef>

@@ -19,8 +19,7 @@
 // ignored; the first item of a name wins. Values are free-form lists:
 // numbers separated by blanks or commas.
 //
-// The console lines go to the stream given at construction (standard output
-// by default). An object is owned by one caller; not thread-safe.
+// The console lines go to the stream given at construction. An object is owned by one caller; not thread-safe.
 
 #include <iostream>
 #include <ostream>

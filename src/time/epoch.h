@@ -12,8 +12,9 @@
 // here is sec * kDaysPerSecond + day.
 //
 // Console lines (warnings, error lines, the invalid-date line) go to the
-// stream `out` that each printing routine takes last (std::cout when not
-// given), so a run with its own console gets them there. Nothing here keeps
+// stream `out` that each printing routine takes last (always given: the
+// command line passes its console), so a run with its own console gets them
+// there. Nothing here keeps
 // state between calls.
 
 #include <array>
