@@ -70,7 +70,8 @@ BENCHMARK(BM_Relativity);
 // profile directory of the repository.
 void BM_Drag(benchmark::State& state) {
   kesta::AtmosphereState atmosphere(std::string(KESTA_REPO_DIR) + "/" +
-                                    kesta::defaultDataFile(kesta::data_file::kDensityProfiles));
+                                    kesta::defaultDataFile(kesta::data_file::kDensityProfiles),
+                                    std::cout);
   try {
     atmosphere.load_density_profile(400.0, 150.0, 15.0);
   } catch (const std::exception& error) {

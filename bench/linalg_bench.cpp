@@ -102,7 +102,7 @@ void BM_InvertGaussJordan(benchmark::State& state) {
   const Matrix a = wellConditioned(static_cast<int>(state.range(0)));
   Matrix b;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kesta::InvMatrix_GaussJordan(a, b));
+    benchmark::DoNotOptimize(kesta::InvMatrix_GaussJordan(a, b, std::cout));
   }
 }
 BENCHMARK(BM_InvertGaussJordan)->Arg(6)->Arg(20);
@@ -111,7 +111,7 @@ void BM_InvertLu(benchmark::State& state) {
   const Matrix a = wellConditioned(static_cast<int>(state.range(0)));
   Matrix b;
   for (auto _ : state) {
-    kesta::InvMatrix_LUsolver(a, b);
+    kesta::InvMatrix_LUsolver(a, b, std::cout);
     benchmark::DoNotOptimize(b.data());
   }
 }
@@ -153,7 +153,7 @@ void BM_SolveLeastSquares(benchmark::State& state) {
   }
   std::vector<double> x;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kesta::solveLeastSquares(a, y, x));
+    benchmark::DoNotOptimize(kesta::solveLeastSquares(a, y, x, std::cout));
   }
 }
 BENCHMARK(BM_SolveLeastSquares);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ void StationLookupBetweenEpochs(benchmark::State& state) {
   kesta::TYPE_STATION s = beijing();
   s.generateEph(minutes(181), kesta::defaultRunContext());
   const kesta::TYPE_T t(kesta::kTimeUtc, 59731.0, 3630.0, 3630.0 * kesta::kDaysPerSecond + 59731.0);
-  for (auto _ : state) benchmark::DoNotOptimize(s.station_getPV(t));
+  for (auto _ : state) benchmark::DoNotOptimize(s.station_getPV(t, std::cout));
 }
 BENCHMARK(StationLookupBetweenEpochs);
 
@@ -69,7 +70,7 @@ void AccessEpochWithFileLine(benchmark::State& state) {
   scenario.satelliteScenario_addSatellite(1);
   kesta::TYPE_SATELLITE& sat = scenario.satellite(1);
   sat.sat_init(scenario.epochs.epochs[0], {6778.0, 0.001, 51.6, 240.0, 60.0, 0.0},
-               {.eleType = 3, .propagator = "two-body"});
+               {.eleType = 3, .propagator = "two-body"}, console);
   sat.generateEphemeris(scenario.epochs.epochs);
   scenario.satelliteScenario_addStation(1);
   scenario.station(1) = beijing();
@@ -77,7 +78,7 @@ void AccessEpochWithFileLine(benchmark::State& state) {
 
   kesta::TYPE_ACCESS access;
   access.obsType = kesta::kObsAzElRangeRate;
-  access.getNpe();
+  access.getNpe(console);
   access.obsEpochs.resize(1);
   access.obsData.resize(4);
   access.nData = 1;
@@ -89,8 +90,8 @@ void AccessEpochWithFileLine(benchmark::State& state) {
   for (auto _ : state) {
     const kesta::TYPE_T& t = epochs[j];
     j = (j + 1) % epochs.size();
-    const kesta::State6 s = sat.getPVCartesian(t);
-    const kesta::State6 g = scenario.station(1).station_getPV(t);
+    const kesta::State6 s = sat.getPVCartesian(t, console);
+    const kesta::State6 g = scenario.station(1).station_getPV(t, console);
     const kesta::Mat3 m = context.inertialToFixed(t.mjd);
     kesta::Vec3 fixed{};
     for (int k = 0; k < 3; ++k) fixed[k] = m[k][0] * s[0] + m[k][1] * s[1] + m[k][2] * s[2];

@@ -110,8 +110,7 @@ void predict(benchmark::State& state, int frame) {
   settings.progress = false;
   settings.threads = static_cast<int>(state.range(0));
   std::ostringstream console;
-  TleOptions options;
-  options.console = &console;
+  TleOptions options(console);
   // The same records are predicted on every pass; their ephemerides keep
   // their storage from one pass to the next, as in repeated runs over a
   // catalogue. One untimed pass first: the first writes into fresh memory

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
 
     // 2021-03-01 12:00:00 UTC, as a fractional MJD in the UTC scale.
     TYPE_T epoch;
-    epoch.create("date", "2021 3 1 12 0 0");
+    epoch.create("date", "2021 3 1 12 0 0", context.console());
     TimeScales t;
     t.utc = epoch.mjd;
     // Fills UT1, TT and TDB from UTC; false when a table lookup failed (the
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double tai = t.tt - kTtMinusTaiDays;  // TT = TAI + 32.184 s
-    std::printf("epoch %s\n", epoch.date().substr(0, 23).c_str());
+    std::printf("epoch %s\n", epoch.date(context.console()).substr(0, 23).c_str());
     std::printf("  MJD UTC %.9f\n  MJD TAI %.9f  (TAI - UTC = %d s)\n", t.utc, tai, tables.taiMinusUtc());
     std::printf("  MJD TT  %.9f\n  MJD UT1 %.9f  (UT1 - UTC = %.7f s)\n", t.tt, t.ut1, tables.ut1MinusUtc());
 

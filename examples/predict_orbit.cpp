@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     // Start epoch 2021-03-01 00:00:00 UTC and an output grid every 20 min.
     TYPE_T start;
-    start.create("date", "2021 3 1 0 0 0");
+    start.create("date", "2021 3 1 0 0 0", context.console());
     std::vector<TYPE_T> grid;
     for (int k = 0; k <= 6; ++k) grid.push_back(addSpan(start, 0.0, 1200.0 * k));
 
@@ -44,15 +44,15 @@ int main(int argc, char** argv) {
     options.amrSRP = 0.01;            // m^2/kg
     options.order = 20;               // gravity field to degree and order 20
     options.forceSwitches = std::array<int, 8>{1, 1, 1, 1, 1, 1, 1, 1};
-    satellite.sat_init(start, elements, options);
+    satellite.sat_init(start, elements, options, context.console());
     satellite.generateEphemeris(grid, context);
 
     std::printf("%-23s %14s %14s %14s %12s %12s %12s\n", "epoch (UTC)", "x [km]", "y [km]",
                 "z [km]", "vx [km/s]", "vy [km/s]", "vz [km/s]");
     for (const TYPE_T& epoch : grid) {
       // Cartesian state in canonical units: Earth radii and 7.905366 km/s.
-      const State6 pv = satellite.getPVCartesian(epoch);
-      std::printf("%s %14.6f %14.6f %14.6f %12.7f %12.7f %12.7f\n", epoch.date().substr(0, 23).c_str(),
+      const State6 pv = satellite.getPVCartesian(epoch, context.console());
+      std::printf("%s %14.6f %14.6f %14.6f %12.7f %12.7f %12.7f\n", epoch.date(context.console()).substr(0, 23).c_str(),
                   pv[0] * 6378.1363, pv[1] * 6378.1363, pv[2] * 6378.1363,
                   pv[3] * 7.905366149846076, pv[4] * 7.905366149846076, pv[5] * 7.905366149846076);
     }

@@ -216,8 +216,6 @@ State6 mean_solar_position(double mjdTt, std::ostream& messages) {
   return classicalToCartesian(elements);
 }
 
-State6 mean_solar_position(double mjdTt) { return mean_solar_position(mjdTt, std::cout); }
-
 State6 mean_lunar_position(double mjdTt) {
   return classicalToCartesian(moonElements(mjdTt, kMoonSemiMajorAxisEarthRadii, 0.0));
 }

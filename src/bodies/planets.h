@@ -108,7 +108,6 @@ Vec3 analytical_lunar_position(double mjdTt);
 // " WARNING:it may be wrong! (subroutine mean_solar_position)" to
 // `messages` on every call.
 State6 mean_solar_position(double mjdTt, std::ostream& messages);
-State6 mean_solar_position(double mjdTt);  // warning on std::cout
 
 // The geocentric Moon from mean circular elements (a = 60.268389059042214
 // Earth radii, e = 0, inclination 0.0895 rad, linear node, perigee and mean

@@ -53,7 +53,7 @@ class RunContext {
 
   // A context with data of its own from `dataDirectory` (ending in '/'),
   // whose load warnings also go to `console`. Reads nothing until first use.
-  explicit RunContext(std::ostream& console = std::cout, std::string dataDirectory = kDefaultDataDirectory);
+  explicit RunContext(std::ostream& console, std::string dataDirectory = kDefaultDataDirectory);
 
   // A context over the data of `tablesFrom` (loading its tables there first,
   // see loadTables, and taking the Earth-orientation tables for its own

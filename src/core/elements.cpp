@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
-#include <iostream>
+#include <ostream>
 
 #include "kesta/core/constants.h"
 
@@ -217,16 +217,23 @@ double solveKepler(double e, double meanAnomaly) noexcept {
   return E;
 }
 
-double SolveGeneralizedKeplerEquation(double xi, double eta, double lambda) {
+GeneralizedKeplerSolution solveGeneralizedKeplerFixedPoint(double xi, double eta, double lambda) noexcept {
   double u = lambda;
   for (int k = 0; k < 50; ++k) {
     const double next = lambda + xi * std::sin(u) - eta * std::cos(u);
-    if (std::fabs(next - u) <= 1e-12) return next;
+    if (std::fabs(next - u) <= 1e-12) return {next, true};
     u = next;
   }
-  std::cout << " @subroutine SolveGeneralizedKeplerEquation\n"
-            << " EEROR: failed to calculate u_tilde.\n";
-  return lambda;
+  return {lambda, false};
+}
+
+double SolveGeneralizedKeplerEquation(double xi, double eta, double lambda, std::ostream& out) {
+  const GeneralizedKeplerSolution solution = solveGeneralizedKeplerFixedPoint(xi, eta, lambda);
+  if (!solution.converged) {
+    out << " @subroutine SolveGeneralizedKeplerEquation\n"
+        << " EEROR: failed to calculate u_tilde.\n";
+  }
+  return solution.uTilde;
 }
 
 ClassicalAnomalies classicalAnomalies(const State6& c) noexcept {
@@ -240,19 +247,20 @@ ClassicalAnomalies classicalAnomalies(const State6& c) noexcept {
   return {r, E, f};
 }
 
-NonsingularAnomalies nonsingularAnomalies(const State6& n) {
+NonsingularAnomalies nonsingularAnomalies(const State6& n) noexcept {
   const double a = n[0];
   const double xi = n[3];
   const double eta = n[4];
   const double lambda = n[5];
-  const double uTilde = SolveGeneralizedKeplerEquation(xi, eta, lambda);
+  const GeneralizedKeplerSolution solution = solveGeneralizedKeplerFixedPoint(xi, eta, lambda);
+  const double uTilde = solution.uTilde;
   const double eCosE = xi * std::cos(uTilde) + eta * std::sin(uTilde);
   const double r = a * (1.0 - eCosE);
   const double e2 = xi * xi + eta * eta;
   // uTilde - lambda is e sin E by Kepler's equation.
   const double u =
       uTilde + std::asin((1.0 - eCosE / (1.0 + std::sqrt(1.0 - e2))) * (uTilde - lambda) * a / r);
-  return {r, u, uTilde};
+  return {r, u, uTilde, solution.converged};
 }
 
 double angleFromCos(double s, double c) noexcept {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 
 #include "kesta/core/constants.h"
@@ -94,10 +95,18 @@ double solveKepler(double e, double meanAnomaly) noexcept;
 
 // u~ = E + argp [rad] from the non-singular xi, eta, lambda: fixed-point
 // iteration u~ <- lambda + xi sin u~ - eta cos u~ from u~ = lambda, done when
-// the change is <= 1e-12, at most 50 iterations. Without convergence it
-// prints two lines ("@subroutine SolveGeneralizedKeplerEquation",
-// "EEROR: failed to calculate u_tilde.") to std::cout and returns lambda.
-double SolveGeneralizedKeplerEquation(double xi, double eta, double lambda);
+// the change is <= 1e-12, at most 50 iterations. Without convergence
+// `converged` is false and uTilde is lambda. Prints nothing.
+struct GeneralizedKeplerSolution {
+  double uTilde;
+  bool converged;
+};
+GeneralizedKeplerSolution solveGeneralizedKeplerFixedPoint(double xi, double eta, double lambda) noexcept;
+
+// solveGeneralizedKeplerFixedPoint's u~; without convergence it prints two lines
+// (" @subroutine SolveGeneralizedKeplerEquation",
+// " EEROR: failed to calculate u_tilde.") on `out` and returns lambda.
+double SolveGeneralizedKeplerEquation(double xi, double eta, double lambda, std::ostream& out);
 
 // Radius r, eccentric anomaly E and true anomaly f [rad] of a kind-1 state.
 struct ClassicalAnomalies {
@@ -108,13 +117,16 @@ struct ClassicalAnomalies {
 ClassicalAnomalies classicalAnomalies(const State6& classical) noexcept;
 
 // Radius r, argument of latitude u = f + argp and u~ = E + argp [rad] of a
-// kind-3 state.
+// kind-3 state. When the generalized Kepler iteration does not converge,
+// `converged` is false and the values are those of u~ = lambda; the caller
+// decides whether to report it (SolveGeneralizedKeplerEquation's lines).
 struct NonsingularAnomalies {
   double r;
   double u;
   double uTilde;
+  bool converged;
 };
-NonsingularAnomalies nonsingularAnomalies(const State6& nonsingular);
+NonsingularAnomalies nonsingularAnomalies(const State6& nonsingular) noexcept;
 
 // acos(c), or 2 pi - acos(c) when s < 0: an angle in [0, 2 pi] from its
 // cosine and the sign of its sine. c is not clamped (|c| > 1 gives NaN).

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <limits>
 #include <ostream>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -77,10 +76,10 @@ double atmospheric_density(const Vec3& rEarthRadii, const Vec3& sunEarthRadii, d
 
 // ---- run state -----------------------------------------------------------------
 
-AtmosphereState::AtmosphereState(std::string profileDirectory, std::ostream* messages,
+AtmosphereState::AtmosphereState(std::string profileDirectory, std::ostream& messages,
                                  const DensityProfileCache* cache)
     : profileDirectory_(std::move(profileDirectory)),
-      messages_(messages != nullptr ? messages : &std::cout),
+      messages_(&messages),
       cache_(cache) {}
 
 void AtmosphereState::load_density_profile(double altitudeKm, double F107, double Ap) {

@@ -87,8 +87,8 @@ class AtmosphereState {
   // profileDirectory: where the profile files lie (with its trailing slash);
   // messages: where the Ap/F10.7 and model messages are written.
   // cache: where profile files are taken from (null: each load reads its file).
-  explicit AtmosphereState(std::string profileDirectory = defaultDataFile(data_file::kDensityProfiles),
-                           std::ostream* messages = nullptr, const DensityProfileCache* cache = nullptr);
+  AtmosphereState(std::string profileDirectory, std::ostream& messages,
+                  const DensityProfileCache* cache = nullptr);
 
   int atmosphereModel() const noexcept { return atmosphereModel_; }
   void setAtmosphereModel(int model) noexcept { atmosphereModel_ = model; }

@@ -16,7 +16,7 @@ class DragTerm final : public ForceTerm {
  public:
   explicit DragTerm(const ForceTermSources& sources)
       : planets_(&sources.planets),
-        atmosphere_(sources.context.densityProfileDirectory(), &sources.context.console(),
+        atmosphere_(sources.context.densityProfileDirectory(), sources.context.console(),
                     &sources.context.densityProfiles()) {}
 
   bool configure(const ForceParameters& parameters) override {

@@ -2,7 +2,6 @@
 // lazy load, order check, rotation to and from the Earth-fixed frame.
 #include "kesta/forces/gravity.h"
 
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -34,14 +33,14 @@ void reportGravityOrder(int order, std::ostream& messages) {
 
 }  // namespace
 
-GravityField::GravityField(GravitySettings settings, std::ostream* messages)
-    : settings_(std::move(settings)), messages_(messages != nullptr ? messages : &std::cout) {}
+GravityField::GravityField(GravitySettings settings, std::ostream& messages)
+    : settings_(std::move(settings)), messages_(&messages) {}
 
-GravityField::GravityField(const GravityCoefficients& coeffs)
-    : messages_(&std::cout), loaded_(true), coeffs_(std::make_shared<const GravityCoefficients>(coeffs)) {}
+GravityField::GravityField(const GravityCoefficients& coeffs, std::ostream& messages)
+    : messages_(&messages), loaded_(true), coeffs_(std::make_shared<const GravityCoefficients>(coeffs)) {}
 
-GravityField::GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream* messages)
-    : messages_(messages != nullptr ? messages : &std::cout), loaded_(true), coeffs_(std::move(coeffs)) {}
+GravityField::GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream& messages)
+    : messages_(&messages), loaded_(true), coeffs_(std::move(coeffs)) {}
 
 const GravityCoefficients& GravityField::coefficients() const {
   static const GravityCoefficients kZero;

@@ -83,12 +83,12 @@ struct GravitySettings {
 // field whose coefficients are loaded only reads them.
 class GravityField {
  public:
-  // Messages go to `messages` (standard output when null).
-  explicit GravityField(GravitySettings settings = {}, std::ostream* messages = nullptr);
+  // Messages (the order and model lines) go to `messages`.
+  GravityField(GravitySettings settings, std::ostream& messages);
   // A field with the given coefficients already loaded (tests, tools).
-  explicit GravityField(const GravityCoefficients& coeffs);
+  GravityField(const GravityCoefficients& coeffs, std::ostream& messages);
   // A field sharing a loaded table.
-  GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream* messages);
+  GravityField(std::shared_ptr<const GravityCoefficients> coeffs, std::ostream& messages);
 
   // Perturbing acceleration in m/s^2 in the inertial frame (mean equator and
   // equinox of J2000.0) at the inertial position rKm (km), with the rotation

@@ -3,7 +3,7 @@
 // and an unweighted linear least-squares solver through the normal equations.
 //
 // Neither routine uses the error heap or ends the run: a failure is one
-// printed line on `out` (standard output by default) and a failure result.
+// printed line on `out` (the caller's stream) and a failure result.
 
 #include <iostream>
 #include <span>
@@ -30,7 +30,7 @@ namespace kesta {
 //    " Error: failed to inverse a matrix as it has non-finite elements.".
 // A 0 x 0 matrix is left alone (B unchanged) and counts as success.
 // A not square throws std::invalid_argument.
-bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out = std::cout);
+bool InvMatrix_GaussJordan(const Matrix& a, Matrix& b, std::ostream& out);
 
 // Result codes of solveLeastSquares.
 namespace lsq {
@@ -46,6 +46,6 @@ inline constexpr int kSingularNormal = 1001;   // AᵀA singular (the inversion 
 // is left as it was; with m = 0 the normal matrix is zero and the result is
 // kSingularNormal. y of a length other than m throws std::invalid_argument.
 int solveLeastSquares(const Matrix& a, std::span<const double> y, std::vector<double>& x,
-                      std::ostream& out = std::cout);
+                      std::ostream& out);
 
 }  // namespace kesta

@@ -27,7 +27,7 @@ namespace kesta {
 
 class TYPE_SLE {
  public:
-  explicit TYPE_SLE(std::ostream& out = std::cout) : out_(&out) {}
+  explicit TYPE_SLE(std::ostream& out) : out_(&out) {}
   virtual ~TYPE_SLE() = default;
   TYPE_SLE(const TYPE_SLE&) = default;
   TYPE_SLE& operator=(const TYPE_SLE&) = default;

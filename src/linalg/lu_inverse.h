@@ -49,6 +49,6 @@ LuStatus invertLu(const Matrix& a, Matrix& result);
 //   " Input matrix is:"
 // and each row of A as one line of blank-separated reals, then ends the run
 // (throws ProgramStop with status 0). A not square throws std::invalid_argument.
-void InvMatrix_LUsolver(const Matrix& a, Matrix& result, std::ostream& out = std::cout);
+void InvMatrix_LUsolver(const Matrix& a, Matrix& result, std::ostream& out);
 
 }  // namespace kesta

@@ -20,8 +20,7 @@
 // Azimuth is measured from north through east in [0, 2 pi). A code that is
 // no type is refused where values would be formed (UnknownObservationType).
 //
-// Console lines go to the stream the caller passes (standard output by
-// default). An access is a plain value owned by its scenario.
+// Console lines go to the stream the caller passes. An access is a plain value owned by its scenario.
 
 #include <array>
 #include <cstddef>
@@ -99,7 +98,7 @@ class TYPE_ACCESS {
   // DataFileError naming the file and line for a line that does not hold
   // the numbers.
   virtual void readData(std::string_view fileName, int nSkip, bool replace,
-                        std::ostream& out = std::cout);
+                        std::ostream& out);
 
   // Slot 2. Writes the observation file: "Simulated observation data by
   // MIRO.", the type's title and description lines, the column titles and
@@ -108,21 +107,21 @@ class TYPE_ACCESS {
   // "warning @subroutine saveData." and "invalid obsType, obsType = <type>".
   // Returns false, writing nothing to `out`, when the file cannot be
   // written; true otherwise.
-  virtual bool saveData(std::string_view fileName, std::ostream& out = std::cout) const;
+  virtual bool saveData(std::string_view fileName, std::ostream& out) const;
 
   // Slot 3. Npe from obsType; an invalid type prints "warning @suborutine
   // getNpe." and "invalid obsType, obsType = <type>" and leaves Npe.
-  virtual void getNpe(std::ostream& out = std::cout);
+  virtual void getNpe(std::ostream& out);
 
   // Slot 4. obsData from degrees, km and km/s to canonical units. With no
   // data it prints "warning @data_SI2normal" and "nData = 0 !".
-  virtual void data_SI2normal(std::ostream& out = std::cout);
+  virtual void data_SI2normal(std::ostream& out);
 
   // Slot 5. obsData from canonical units to degrees, km and km/s.
   virtual void dataToKmDeg();
 
   // Slot 6. The console report of the access.
-  virtual void printAccess(std::ostream& out = std::cout) const;
+  virtual void printAccess(std::ostream& out) const;
 
   // Appends one line of the observation file for epoch j (0-based) to
   // `line` (no newline). Allocates nothing when `line` has room.

@@ -54,7 +54,7 @@ inline constexpr int kGeodeticMaxPasses = 100;
 // gives (0, 0, -6378136.3). Throws std::invalid_argument for a coordinate
 // that is not finite.
 GeodeticCoordinates geodeticFromCartesian(double xM, double yM, double zM,
-                                          std::ostream& out = std::cout);
+                                          std::ostream& out);
 
 // Earth-fixed position in Earth radii of geodetic coordinates (radians,
 // metres): n = 1/sqrt((1 - e^2) sin^2(phi) + cos^2(phi)),
@@ -96,7 +96,7 @@ class TYPE_STATION {
   // "Error @subroutine generateEph" and "station's position is unknown." to
   // the console (`out`, or the context's) and changes nothing.
   virtual void generateEph(const TYPE_TIMESERIES& series, RunContext& context);
-  void generateEph(const TYPE_TIMESERIES& series, std::ostream& out = std::cout);
+  void generateEph(const TYPE_TIMESERIES& series, std::ostream& out);
 
   // Slot 2. fixedPosition from longitude, latitude (degrees) and altitude
   // (m). Throws std::invalid_argument for a latitude beyond +-90 degrees or
@@ -105,17 +105,17 @@ class TYPE_STATION {
 
   // Slot 3. longitude, latitude (degrees) and altitude (m) from
   // fixedPosition through geodeticFromCartesian.
-  virtual void fixedToGeodetic(std::ostream& out = std::cout);
+  virtual void fixedToGeodetic(std::ostream& out);
 
   // Slot 4. Inertial state at an epoch, canonical units: the table column
   // at a table epoch, else cubic Lagrange interpolation over four table
   // epochs (selectEphemerisNodes). Without a table, outside the table's
   // epochs or with too few entries it prints "error @function
   // station_getPV." and a second line to `out` and throws ProgramStop(0).
-  virtual State6 station_getPV(const TYPE_T& epoch, std::ostream& out = std::cout) const;
+  virtual State6 station_getPV(const TYPE_T& epoch, std::ostream& out) const;
 
   // Slot 5. The console report.
-  virtual void printStation(std::ostream& out = std::cout) const;
+  virtual void printStation(std::ostream& out) const;
 };
 
 }  // namespace kesta

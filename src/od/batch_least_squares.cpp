@@ -255,7 +255,7 @@ double dragColumnScale(RunContext& context, const TYPE_SATELLITE& satellite, int
   const double a = elements[0];
   const double inclination = kind == 1 ? elements[2] : elements[1];
   std::ostringstream discard;
-  AtmosphereState atmosphere(context.densityProfileDirectory(), &discard, &context.densityProfiles());
+  AtmosphereState atmosphere(context.densityProfileDirectory(), discard, &context.densityProfiles());
   const double altitudeKm = (a - 1.0) * kKmPerEarthRadius;
   if (!(altitudeKm > 0.0) || altitudeKm >= kDensityProfileCeilingKm) return 0.0;
   atmosphere.load_density_profile(altitudeKm, satellite.F107, satellite.Ap);

@@ -74,7 +74,7 @@ double dragDensityFactor(int kind, double a, double e) noexcept;
 // std::invalid_argument for kinds 2 and 4 (no transition matrix is
 // provided for them) and for a <= 0, e >= 1 or non-finite elements.
 Matrix8 elementTransition(int kind, const State6& x0, double dt, bool drag, bool srp,
-                          double dragScale = 1.0, std::ostream& out = std::cout);
+                          double dragScale, std::ostream& out);
 
 // C: derivatives of (x, y, z, vx, vy, vz) with respect to the six elements
 // of the kind, at the elements `el` (GM = 1), for the conversions of

@@ -112,11 +112,12 @@ class TYPE_ODSCENARIO {
 
   // The satellite scenario the settings refer to (not owned).
   TYPE_SATELLITESCENARIO* ss = nullptr;
-  std::ostream* out = &std::cout;
+  // The console of the run (not owned; set by the constructor).
+  std::ostream* out = nullptr;
 
-  TYPE_ODSCENARIO() = default;
+  // Settings lines, warnings and the estimator's messages go to `console`.
   TYPE_ODSCENARIO(TYPE_SATELLITESCENARIO& scenario, std::ostream& console)
-      : ss(&scenario), out(&console) {}
+      : ss(&scenario), out(&console), settings(console) {}
   TYPE_ODSCENARIO(const TYPE_ODSCENARIO&) = default;
   TYPE_ODSCENARIO& operator=(const TYPE_ODSCENARIO&) = default;
   virtual ~TYPE_ODSCENARIO() = default;

@@ -19,8 +19,7 @@
 // ignored; the first item of a name wins. Values are free-form lists:
 // numbers separated by blanks or commas.
 //
-// The console lines go to the stream given at construction (standard output
-// by default). An object is owned by one caller; not thread-safe.
+// The console lines go to the stream given at construction. An object is owned by one caller; not thread-safe.
 
 #include <iostream>
 #include <ostream>
@@ -47,7 +46,7 @@ class TYPE_INPUT {
   // Text getItem returns for a missing item.
   static constexpr std::string_view kNone = "None";
 
-  explicit TYPE_INPUT(std::ostream& out = std::cout) : out_(&out) {}
+  explicit TYPE_INPUT(std::ostream& out) : out_(&out) {}
   TYPE_INPUT(const TYPE_INPUT&) = default;
   TYPE_INPUT& operator=(const TYPE_INPUT&) = default;
   virtual ~TYPE_INPUT() = default;

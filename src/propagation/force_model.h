@@ -10,7 +10,7 @@
 // each other. A model is used by one thread at a time, the thread of its
 // context.
 //
-//   kesta::RunContext context;                       // or defaultRunContext()
+//   kesta::RunContext context(std::cout);            // or defaultRunContext()
 //   kesta::ForceParameters parameters{.switches = {1, 1, 1, 1, 1, 1, 1, 1},
 //                                     .gravityOrder = 50, .dragCoefficient = 2.2,
 //                                     .dragAreaToMassM2PerKg = 0.02, .f107 = 150, .ap = 15,

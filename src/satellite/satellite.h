@@ -96,7 +96,7 @@ class TYPE_SATELLITE {
   // "unaccepted eleType, eleType = <kind>" on `out` and keeps initialState.
   // Always releases the ephemeris (nEph_ = 0). No element value is checked.
   virtual void sat_init(const TYPE_T& epoch, const State6& elementsKmDeg,
-                        const SatInitOptions& options = {}, std::ostream& out = std::cout);
+                        const SatInitOptions& options, std::ostream& out);
 
   // Slot 2. Fills the ephemeris at every epoch of the grid with the
   // propagator named by `propagator`.
@@ -113,8 +113,8 @@ class TYPE_SATELLITE {
   // the file as it was; an empty ephemeris prints a warning and writes
   // nothing. Those lines go to `out`. Throws OutputFileError naming the file
   // when it cannot be written.
-  virtual void saveEphemeris(int ephType, std::string_view fileName, bool release = true,
-                             std::ostream& out = std::cout);
+  virtual void saveEphemeris(int ephType, std::string_view fileName, bool release,
+                             std::ostream& out);
 
   // Slot 4. Replaces the ephemeris by the Cartesian states of a text file
   // (eleType becomes 2). The first argument is not used.
@@ -128,14 +128,14 @@ class TYPE_SATELLITE {
   // interpolation of the stored ephemeris. Without an ephemeris covering the
   // epoch it prints " error @function getPV." and a second line on `out` and
   // throws ProgramStop(0).
-  virtual State6 getPV(const TYPE_T& epoch, std::ostream& out = std::cout);
+  virtual State6 getPV(const TYPE_T& epoch, std::ostream& out);
 
   // Slot 7. Cartesian state at an epoch, canonical units (calls getPV with
   // `out`).
-  virtual State6 getPVCartesian(const TYPE_T& epoch, std::ostream& out = std::cout);
+  virtual State6 getPVCartesian(const TYPE_T& epoch, std::ostream& out);
 
   // Slot 8. Writes the report of the satellite and its dynamic model.
-  virtual void printSatellite(std::ostream& out = std::cout) const;
+  virtual void printSatellite(std::ostream& out) const;
 };
 
 // The layout saveEphemeris writes for a satellite of element kind eleType

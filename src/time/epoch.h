@@ -12,8 +12,9 @@
 // here is sec * kDaysPerSecond + day.
 //
 // Console lines (warnings, error lines, the invalid-date line) go to the
-// stream `out` that each printing routine takes last (std::cout when not
-// given), so a run with its own console gets them there. Nothing here keeps
+// stream `out` that each printing routine takes last (always given: the
+// command line passes its console), so a run with its own console gets them
+// there. Nothing here keeps
 // state between calls.
 
 #include <array>
@@ -83,7 +84,7 @@ struct TYPE_T {
   // for a text that does not hold the numbers required (or holds a number
   // that is not finite). Lines go to `out`.
   virtual bool create(std::string_view strType, std::string_view text,
-                      std::ostream& out = std::cout);
+                      std::ostream& out);
 
   // Sets the epoch to day = value, sec = seconds, mjd = value + seconds/86400.
   // tType is kept.
@@ -94,29 +95,29 @@ struct TYPE_T {
   // millisecond. An epoch within half a millisecond of midnight reads hour 24
   // of the same date (the carry stops at the hour). For tType != 1 or a JD
   // out of range it prints its error lines on `out` and returns 28 blanks.
-  virtual std::string date(std::ostream& out = std::cout) const;
+  virtual std::string date(std::ostream& out) const;
 
   // Converts to UTC in place. From TDT it always subtracts 69.184 s (37 leap
   // seconds), whatever the date. Other scales print warnings on `out` and
   // change nothing.
-  virtual void toUTC(std::ostream& out = std::cout);
+  virtual void toUTC(std::ostream& out);
 
   // Converts to TDT in place: from UTC with the built-in leap-second steps
   // (see UTC2TDT), from BDT (+53736 days, +65.184 s) and from GPST (via BDT).
   // Warnings (and the out-of-range line of UTC2TDT) go to `out`.
-  virtual void toTDT(std::ostream& out = std::cout);
+  virtual void toTDT(std::ostream& out);
 
   // Prints "unfinished part." on `out` and changes nothing.
-  virtual void toReserved(std::ostream& out = std::cout);
+  virtual void toReserved(std::ostream& out);
 
   // Converts to GPST in place (via toBDST through the table) and gives the
   // GPS week and second of week [s]. Warnings go to `out`.
-  virtual void toGPST(double& week, double& secondOfWeek, std::ostream& out = std::cout);
+  virtual void toGPST(double& week, double& secondOfWeek, std::ostream& out);
 
   // Converts to BDT in place and gives the BDT week and second of week [s].
   // A BDT record is left unchanged; a GPST record becomes BDT. Warnings go
   // to `out`.
-  virtual void toBDST(double& week, double& secondOfWeek, std::ostream& out = std::cout);
+  virtual void toBDST(double& week, double& secondOfWeek, std::ostream& out);
 
   // Sets mjd = sec * (1/86400) + day.
   void setMjd() noexcept;
@@ -178,7 +179,7 @@ double getMJD(const TYPE_T& epoch) noexcept;
 // (1582-10-05 .. 1582-10-14) prints the invalid-date line on `out` and gives
 // {1, 0, 0, 0}.
 TYPE_T date2T(double year, double month, double day, double seconds,
-              std::ostream& out = std::cout);
+              std::ostream& out);
 
 // ---- calendar functions ----------------------------------------------------
 
@@ -188,12 +189,12 @@ TYPE_T date2T(double year, double month, double day, double seconds,
 // "Subroutine:date2JD, This is an invalid calendar date!!!!!" on `out`, for a
 // date from 1582-10-05 to 1582-10-14; the outputs are then not written.
 bool date2MJD(double year, double month, double day, double seconds, double& mjdDay,
-              double& secondsOut, std::ostream& out = std::cout);
+              double& secondsOut, std::ostream& out);
 
 // Julian Date of a calendar date (the same computation as date2MJD with the
 // JD origin). Returns false for the invalid dates as date2MJD (its line on
 // `out`).
-bool date2JD(double year, double month, double day, double& jd, std::ostream& out = std::cout);
+bool date2JD(double year, double month, double day, double& jd, std::ostream& out);
 
 // MJD of a Gregorian date and time from integers, in 32-bit integer
 // arithmetic truncating toward zero (valid for dates after 4801 BC March 1).
@@ -236,7 +237,7 @@ void TT2UTC(double dayTt, double secTt, double& dayUtc, double& secUtc) noexcept
 // "Out of range of this subroutine: UTC2TDT" on `out` and goes on with the
 // historical TAI - UTC count (10 s before 1972).
 void UTC2TDT(double dayUtc, double secUtc, double& dayTdt, double& secTdt,
-             std::ostream& out = std::cout);
+             std::ostream& out);
 
 // TT day and seconds to the BDT week and second of week [s].
 void TT2BDT(double dayTt, double secTt, double& week, double& secondOfWeek) noexcept;

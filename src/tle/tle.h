@@ -57,7 +57,10 @@ struct TYPE_TLE {
 // Settings of the catalogue shared by its operations: where console lines
 // go, the verbose and stop-on-missing flags, and where the outputs go.
 struct TleOptions {
-  std::ostream* console = &std::cout;
+  // Console lines go to `consoleStream`; the other settings keep their defaults.
+  explicit TleOptions(std::ostream& consoleStream) : console(&consoleStream) {}
+
+  std::ostream* console;  // not owned
   bool verbose = true;         // print the warnings of the selections
   bool stopOnMissing = false;  // TLE_find throws ProgramStop when nothing matches
   std::string outputDir = "files/output/";
@@ -76,10 +79,10 @@ inline constexpr std::size_t kTleSelectionCapacity = 10000;
 // wrong checksum is a warning only. `records` receives the records read; the
 // number read is returned.
 std::int32_t TLE_readFile(std::int32_t count, std::vector<TYPE_TLE>& records, const std::string& fileName,
-                          const TleOptions& options = {});
+                          const TleOptions& options);
 // Reads every block of the file, or of a stream, with the checks above.
-std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options = {});
-std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options = {});
+std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options);
+std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options);
 
 // Writes the first `count` records as blocks, replacing the file. A folder
 // that does not exist, or a failed write, is an OutputFileError.
@@ -97,16 +100,16 @@ void TLE_parse(TYPE_TLE& record);
 // " cannot find this TLE object! NORAD ID = <id>" (verbose). With
 // stopOnMissing a missing number throws ProgramStop after the warning.
 std::optional<TYPE_TLE> TLE_find(std::int32_t count, const std::vector<TYPE_TLE>& records, std::int32_t satNum,
-                                 const TleOptions& options = {});
+                                 const TleOptions& options);
 // Records whose name contains `text` (case-insensitive, trailing blanks of
 // the text ignored), at most 10000, in record order.
 std::vector<TYPE_TLE> TLE_findString(std::int32_t count, const std::vector<TYPE_TLE>& records,
-                                     std::string_view text, const TleOptions& options = {});
+                                     std::string_view text, const TleOptions& options);
 // Records of an orbit type: "geo", "sso", "gto", "gyo" have tests; "leo",
 // "cmeo", "emeo", "gso", "heo" are accepted and select nothing; the keyword
 // is lowered first. At most 10000, in record order.
 std::vector<TYPE_TLE> TLE_findType(std::int32_t count, const std::vector<TYPE_TLE>& records,
-                                   std::string_view keyword, const TleOptions& options = {});
+                                   std::string_view keyword, const TleOptions& options);
 
 // Orbit class 1..6 from the semi-major axis, eccentricity and inclination:
 // 1 below 500 km, 2 below 2000 km, 3 (circular) or 4 (eccentric) below
@@ -117,7 +120,7 @@ std::int32_t TLE_orbitClass(const TYPE_TLE& record) noexcept;
 // prints "WARNING: no data in TLE%eph. @subroutine TLE_saveEph" when it has
 // none. A folder that does not exist, or a failed write, is an
 // OutputFileError.
-void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleOptions& options = {});
+void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleOptions& options);
 
 // The line of one ephemeris column: MJD, date and time (seconds rounded to
 // the nearest whole second before splitting, so never "60"), position in km,

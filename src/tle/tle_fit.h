@@ -60,7 +60,7 @@ struct TleFitResult {
 // iteration) to `reference`: one column per time (MJD, then the state in
 // canonical units in the frame of the settings), the MJDs as the times.
 // Solver messages go to `out`.
-TleFitResult fitTle(TYPE_TLE& tle, std::span<const TleEphColumn> reference, const TleFitSettings& settings = {},
-                    std::ostream& out = std::cout);
+TleFitResult fitTle(TYPE_TLE& tle, std::span<const TleEphColumn> reference, const TleFitSettings& settings,
+                    std::ostream& out);
 
 }  // namespace kesta::tle

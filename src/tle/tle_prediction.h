@@ -89,7 +89,7 @@ struct TlePredictionResult {
 // a file that cannot be written.
 TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE>& records,
                                         std::span<const double> times, std::int32_t frame, bool save,
-                                        bool release, const TleOptions& options = {},
+                                        bool release, const TleOptions& options,
                                         const TlePredictionSettings& settings = {});
 
 // The state of each record at its epoch (frame 1 J2000, 2 TEME) as a
@@ -99,14 +99,14 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
 // " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. " is printed
 // only when every record got its state. Returns the failure marker.
 std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::int32_t frame,
-                     const TleOptions& options = {}, const TlePredictionSettings& settings = {});
+                     const TleOptions& options, const TlePredictionSettings& settings = {});
 
 // TLE_PV0 in J2000, then the classical elements (a in Earth radii, e, i,
 // node, argument of perigee, mean anomaly in radians) of each record that
 // got a state replace its state; written to "<outputDir>TLEkpl0.txt" when
 // asked. Returns the failure marker.
 std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool write,
-                      const TleOptions& options = {}, const TlePredictionSettings& settings = {});
+                      const TleOptions& options, const TlePredictionSettings& settings = {});
 
 // One record predicted from its element fields (not its lines) over days or
 // MJDs as above, in frame 1 or 2, with the rotations of `rotations` (one

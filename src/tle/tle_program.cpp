@@ -139,8 +139,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     // reference frame that few readers know, so FRAME 2 refuses --oem.
     if (oem && frame != 1) throw BadArgument("--oem writes EME2000 (J2000) states: use FRAME 1, not 2");
     const std::vector<double> times = timeGrid(first, last, step);
-    TleOptions options;
-    options.console = &out;
+    TleOptions options(out);
     std::vector<TYPE_TLE> records = readTleFile(args[0], options);
     createOutputFolder(options.outputDir + "ephTLE");
     const TlePredictionResult result =

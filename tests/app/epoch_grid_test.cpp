@@ -16,7 +16,7 @@ namespace {
 
 TYPE_T utc(const char* text) {
   TYPE_T t;
-  t.create("date", text);
+  t.create("date", text, std::cout);
   return t;
 }
 
@@ -65,7 +65,7 @@ TEST(EpochGrid, EpochsAdvanceByTheStepAndRollUpwardsOnly) {
   EXPECT_EQ(day.front(), start);
   EXPECT_EQ(day.back().day, 59946);
   EXPECT_EQ(day.back().sec, 43200);
-  EXPECT_EQ(day.back().date(), "2023-01-02 12:00:00.000     ");
+  EXPECT_EQ(day.back().date(std::cout), "2023-01-02 12:00:00.000     ");
   EXPECT_EQ(day[720].day, 59946);  // midnight rolls to the next day number
   EXPECT_EQ(day[720].sec, 0);
   for (const TYPE_T& t : day) {

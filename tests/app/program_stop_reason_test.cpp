@@ -66,8 +66,7 @@ TEST(ProgramStopReason, EveryStopNamesItsRoutineAndTheFault) {
        "InvMatrix_LUsolver: the 2x2 matrix cannot be inverted (singular)"},
       {"missing TLE with stopOnMissing",
        [](std::ostream& out) {
-         tle::TleOptions options;
-         options.console = &out;
+         tle::TleOptions options(out);
          options.stopOnMissing = true;
          tle::TLE_find(0, {}, 25544, options);
        },
@@ -90,8 +89,9 @@ TEST(ProgramStopReason, EveryStopNamesItsRoutineAndTheFault) {
        "not within ephemeris limits", "STATE: requested JED 10000000.00 not within the ephemeris limits "},
       {"batch fit without satellites",
        [](std::ostream& out) {
-         TYPE_ODSCENARIO ods;
-         ods.out = &out;
+         RunContext context(out);
+         TYPE_SATELLITESCENARIO scenario(context);
+         TYPE_ODSCENARIO ods(scenario, out);
          orbit_determination_batch(ods);
        },
        " error @orbit_determination_batch", "orbit_determination_batch: no satellite to estimate (nSat = 0)"},

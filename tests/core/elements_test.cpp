@@ -224,16 +224,32 @@ TEST(KeplerSolvers, SolveKepler) {
 TEST(KeplerSolvers, GeneralizedEquationGivesEPlusArgp) {
   const State6 c{1.4, 0.15, 0.7, 0.2, 1.1, 2.3};
   const State6 n = classicalToNonsingular(c);
-  const double uTilde = SolveGeneralizedKeplerEquation(n[3], n[4], n[5]);
+  std::ostringstream out;
+  const double uTilde = SolveGeneralizedKeplerEquation(n[3], n[4], n[5], out);
   EXPECT_NEAR(uTilde, solveKepler(c[1], c[5]) + c[4], 1e-11);
+  EXPECT_EQ(out.str(), "");
+  const GeneralizedKeplerSolution pure = solveGeneralizedKeplerFixedPoint(n[3], n[4], n[5]);
+  EXPECT_TRUE(pure.converged);
+  EXPECT_EQ(pure.uTilde, uTilde);
 }
 
+// Without convergence the printing form writes its two lines on the stream it
+// is given (nothing on std::cout) and the pure forms only report it.
 TEST(KeplerSolvers, GeneralizedEquationReportsNonConvergence) {
-  ConsoleCapture capture;
+  ConsoleCapture standardOutput;
   const double lambda = 0.05;
-  EXPECT_EQ(SolveGeneralizedKeplerEquation(0.995, 0.0, lambda), lambda);
-  EXPECT_EQ(capture.text(),
+  std::ostringstream out;
+  EXPECT_EQ(SolveGeneralizedKeplerEquation(0.995, 0.0, lambda, out), lambda);
+  EXPECT_EQ(out.str(),
             " @subroutine SolveGeneralizedKeplerEquation\n EEROR: failed to calculate u_tilde.\n");
+
+  const GeneralizedKeplerSolution pure = solveGeneralizedKeplerFixedPoint(0.995, 0.0, lambda);
+  EXPECT_FALSE(pure.converged);
+  EXPECT_EQ(pure.uTilde, lambda);
+  const NonsingularAnomalies ns = nonsingularAnomalies({1.4, 0.7, 0.2, 0.995, 0.0, lambda});
+  EXPECT_FALSE(ns.converged);
+  EXPECT_EQ(ns.uTilde, lambda);
+  EXPECT_EQ(standardOutput.text(), "");
 }
 
 TEST(Anomalies, TrueAnomalyAndRadius) {
@@ -248,6 +264,7 @@ TEST(Anomalies, TrueAnomalyAndRadius) {
 
     if (e > 0.25) continue;  // the generalized iteration needs e^50 < 1e-12
     const NonsingularAnomalies ns = nonsingularAnomalies(classicalToNonsingular(c));
+    EXPECT_TRUE(ns.converged);
     EXPECT_NEAR(ns.r, an.r, 1e-12);
     EXPECT_NEAR(std::cos(ns.u), std::cos(an.f + c[4]), 1e-11);
     EXPECT_NEAR(std::sin(ns.u), std::sin(an.f + c[4]), 1e-11);

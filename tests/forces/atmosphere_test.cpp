@@ -134,7 +134,7 @@ TEST(DensityProfileFile, DefectsNameTheFileLineAndField) {
 
 TEST(LoadDensityProfile, ReadsTheRecordOfTheFirstAltitudeOnce) {
   std::ostringstream messages;
-  AtmosphereState state(kFixtures, &messages);
+  AtmosphereState state(kFixtures, messages);
   state.load_density_profile(405.0, 235.0, 5.0);  // level 400 km: record 38
   const DensityProfile& p = state.profile();
   ASSERT_TRUE(p.loaded);
@@ -151,7 +151,7 @@ TEST(LoadDensityProfile, ReadsTheRecordOfTheFirstAltitudeOnce) {
 
 TEST(LoadDensityProfile, FifteenHundredKilometresIsTheLastLevelWithAFile) {
   {
-    AtmosphereState state(kFixtures);
+    AtmosphereState state(kFixtures, std::cout);
     state.load_density_profile(1500.0, 230.0, 5.0);
     EXPECT_EQ(state.profile().rho0, 148e-12 * kDensityFileScale);
     EXPECT_FALSE(state.profileFile().empty());
@@ -159,7 +159,7 @@ TEST(LoadDensityProfile, FifteenHundredKilometresIsTheLastLevelWithAFile) {
   {
     // No file read (the directory does not exist) and no check of Ap, F10.7.
     std::ostringstream messages;
-    AtmosphereState state("no/such/directory/", &messages);
+    AtmosphereState state("no/such/directory/", messages);
     state.load_density_profile(1500.001, 1.0, 2.0);
     const DensityProfile& p = state.profile();
     EXPECT_TRUE(p.loaded);
@@ -178,7 +178,7 @@ TEST(LoadDensityProfile, FifteenHundredKilometresIsTheLastLevelWithAFile) {
 TEST(LoadDensityProfile, MissingOrShortFileIsAnErrorNamingIt) {
   std::ostringstream messages;
   {
-    AtmosphereState state(kFixtures, &messages);
+    AtmosphereState state(kFixtures, messages);
     try {
       state.load_density_profile(400.0, 150.0, 10.0);  // Ap=10_F10.7=150.txt is not there
       ADD_FAILURE() << "no error";
@@ -188,7 +188,7 @@ TEST(LoadDensityProfile, MissingOrShortFileIsAnErrorNamingIt) {
     EXPECT_FALSE(state.profile().loaded);
   }
   {
-    AtmosphereState state(kFixtures, &messages);
+    AtmosphereState state(kFixtures, messages);
     try {
       state.load_density_profile(400.0, 65.0, 15.0);  // 5 records; level 400 km needs 38
       ADD_FAILURE() << "no error";
@@ -279,7 +279,7 @@ TEST(AtmosphericDensity, ReferenceLevelFollowsTheFlattening) {
 const double kOmegaRadS = 2.0 * std::numbers::pi / 86400.0;
 
 AtmosphereState loadedState(std::ostringstream& messages) {
-  AtmosphereState state(kFixtures, &messages);
+  AtmosphereState state(kFixtures, messages);
   state.load_density_profile(400.0, 230.0, 5.0);
   return state;
 }
@@ -319,7 +319,7 @@ TEST(DragAcceleration, OpposesTheRelativeWindWithTheSiMagnitude) {
 TEST(DragAcceleration, OtherAtmosphereModelsAreRejectedOnEveryCall) {
   for (const int model : {2, 0, 3}) {
     std::ostringstream messages;
-    AtmosphereState state(kFixtures, &messages);
+    AtmosphereState state(kFixtures, messages);
     state.setAtmosphereModel(model);
     for (int call = 0; call < 2; ++call) {
       const Vec3 a = dragAcceleration(state, {6778.0, 0.0, 0.0}, {0.0, 7.7, 0.0}, {1.5e8, 0.0, 0.0},
@@ -332,7 +332,7 @@ TEST(DragAcceleration, OtherAtmosphereModelsAreRejectedOnEveryCall) {
     EXPECT_EQ(messages.str(), line1 + line2 + line1 + line2);
     EXPECT_FALSE(state.profile().loaded);  // no profile read for another model
   }
-  EXPECT_EQ(AtmosphereState().atmosphereModel(), 1);  // a new state starts with model 1
+  EXPECT_EQ(AtmosphereState(kFixtures, std::cout).atmosphereModel(), 1);  // a new state starts with model 1
 }
 
 }  // namespace

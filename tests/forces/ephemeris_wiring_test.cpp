@@ -23,16 +23,16 @@ bool ephemerisPresent() { return std::filesystem::exists("KESTA/files/JPLEPH_DE4
 
 // One satellite's run state for its terms, on a context of its own.
 struct SatelliteTerms {
-  RunContext context;
+  RunContext context{std::cout};
   PlanetPositions planets{context.console(), &context.planetaryEphemeris()};
   RadiationPressureSettings shadow;
-  AtmosphereState atmosphere{context.densityProfileDirectory(), &context.console(),
+  AtmosphereState atmosphere{context.densityProfileDirectory(), context.console(),
                              &context.densityProfiles()};
 };
 
 // The geocentric body from positions of their own (not the terms' cache).
 Vec3 bodyKm(double mjdTt, int target) {
-  RunContext context;
+  RunContext context{std::cout};
   PlanetPositions planets(context.console(), &context.planetaryEphemeris());
   State6 pv{};
   planets.planetsPV(mjdTt, 3, target, pv);

@@ -287,7 +287,7 @@ Vec3 j2AccelerationKmS2(const Vec3& rKm, const Vec3& axis) {
 TEST(GravityFieldRun, DegreeTwoAboutTiltedPoleInMetresPerSecondSquared) {
   GravityCoefficients coeffs;
   coeffs.set(2, 0, kC20, 0.0);
-  GravityField field(coeffs);
+  GravityField field(coeffs, std::cout);
   // R1(0.4) then R3(1.1): the Earth-fixed z axis is tilted by 0.4 rad.
   const double c = std::cos(0.4);
   const double s = std::sin(0.4);
@@ -310,7 +310,7 @@ TEST(GravityFieldRun, ZonalResultIndependentOfEarthRotationAngle) {
   for (int n = 2; n <= 50; ++n) {
     for (int m = 0; m <= n; ++m) coeffs.set(n, m, 1e-6 / (n * n), m == 0 ? 0.0 : 2e-6 / (n * n));
   }
-  GravityField field(coeffs);
+  GravityField field(coeffs, std::cout);
   const Vec3 rKm{4100.0, -2300.0, 5600.0};
   const Vec3 a0 = field.perturbation(r3(0.0), 50, 0, rKm);
   const Vec3 t0 = field.perturbation(r3(0.0), 50, 1, rKm);
@@ -331,7 +331,7 @@ TEST_F(GravityFieldConsole, OrderAboveFiftyIsReportedEveryCallAndLimited) {
   GravityCoefficients coeffs;
   coeffs.set(50, 50, 1e-7, 1e-7);
   coeffs.set(2, 0, kC20, 0.0);
-  GravityField field(coeffs);
+  GravityField field(coeffs, std::cout);
   const Vec3 rKm{6600.0, 1200.0, -900.0};
   const Vec3 at50 = field.perturbation(identity(), 50, 1, rKm);
   for (int order : {51, 200}) {
@@ -352,7 +352,7 @@ TEST_F(GravityFieldConsole, OrderAboveFiftyIsReportedEveryCallAndLimited) {
 TEST_F(GravityFieldConsole, UnknownModelIsReportedOnceAndLeavesTheFieldZero) {
   GravitySettings settings;
   settings.gravityModel = 3;
-  GravityField field(settings);
+  GravityField field(settings, std::cout);
   EXPECT_FALSE(field.loaded());
   testing::internal::CaptureStdout();
   const Vec3 a1 = field.perturbation(identity(), 20, 1, {7000.0, 0.0, 100.0});
@@ -370,7 +370,7 @@ TEST_F(GravityFieldConsole, Model1FileLoadedLazilyFromTrimmedPath) {
   GravitySettings settings;
   ASSERT_LT(path.size(), 40u);
   settings.gravityFile = path + std::string(50 - path.size(), ' ') + "cut";  // held to 50 characters
-  GravityField field(settings);
+  GravityField field(settings, std::cout);
   EXPECT_FALSE(field.loaded());
   EXPECT_EQ(field.coefficients().C(2, 0), 0.0);
   field.perturbation(identity(), 2, 0, {7000.0, 0.0, 0.0});
@@ -380,7 +380,7 @@ TEST_F(GravityFieldConsole, Model1FileLoadedLazilyFromTrimmedPath) {
 
   GravitySettings missing;
   missing.gravityFile = (fs::path(path).parent_path() / "absent.txt").string() + " ";
-  GravityField broken(missing);
+  GravityField broken(missing, std::cout);
   try {
     broken.perturbation(identity(), 2, 0, {7000.0, 0.0, 0.0});
     ADD_FAILURE() << "no error";

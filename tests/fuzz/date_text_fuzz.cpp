@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     kesta::TYPE_T epoch;
     kesta::parseDateTime(text, epoch, out);
-    (void)epoch.date();
+    (void)epoch.date(out);
   } catch (const kesta::ProgramStop&) {
   }
   try {
     kesta::TYPE_T epoch;
-    if (epoch.create("MJD", text)) (void)epoch.date();
+    if (epoch.create("MJD", text, out)) (void)epoch.date(out);
   } catch (const kesta::ProgramStop&) {
   }
   try {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     scenario.addStationsFromFile(path);
     for (const kesta::TYPE_STATION& station : scenario.stations) {
-      if (!station.pv.empty()) (void)station.station_getPV(scenario.epochs.epochs[1]);
+      if (!station.pv.empty()) (void)station.station_getPV(scenario.epochs.epochs[1], kesta::fuzz::nullStream());
     }
   } catch (const kesta::ProgramStop&) {
   } catch (const kesta::DataFileError&) {

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::istringstream in(text);
   std::ostringstream sink;
-  kesta::tle::TleOptions options;
-  options.console = &sink;
+  kesta::tle::TleOptions options(sink);
   options.verbose = true;
   const auto records = kesta::tle::readTleStream(in, options);
   for (const auto& record : records) {

@@ -141,7 +141,7 @@ TEST(LeastSquares, SquareSystemGivesTheSolution) {
   const std::vector<double> expected{1, -2, 0.5};
   const std::vector<double> y = a * expected;
   std::vector<double> x;
-  ASSERT_EQ(solveLeastSquares(a, y, x), lsq::kSuccess);
+  ASSERT_EQ(solveLeastSquares(a, y, x, std::cout), lsq::kSuccess);
   ASSERT_EQ(x.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i], expected[i], 1e-14);
 }
@@ -156,7 +156,7 @@ TEST(LeastSquares, LineFitThroughNoisyPointsHasZeroResidualSumAndSlopeMoment) {
     a(i, 1) = t[static_cast<std::size_t>(i)];
   }
   std::vector<double> x;
-  ASSERT_EQ(solveLeastSquares(a, y, x), lsq::kSuccess);
+  ASSERT_EQ(solveLeastSquares(a, y, x, std::cout), lsq::kSuccess);
   double sum = 0.0, moment = 0.0;
   for (std::size_t i = 0; i < 6; ++i) {
     const double residual = y[i] - x[0] - x[1] * t[i];
@@ -193,9 +193,9 @@ TEST(LeastSquares, Failures) {
   }
   // No unknowns: nothing computed, x left as it was.
   std::vector<double> x{7.0};
-  EXPECT_EQ(solveLeastSquares(Matrix(3, 0), std::vector<double>{1, 2, 3}, x), lsq::kSuccess);
+  EXPECT_EQ(solveLeastSquares(Matrix(3, 0), std::vector<double>{1, 2, 3}, x, std::cout), lsq::kSuccess);
   EXPECT_EQ(x, std::vector<double>{7.0});
-  EXPECT_THROW(solveLeastSquares(Matrix(3, 2), std::vector<double>{1, 2}, x), std::invalid_argument);
+  EXPECT_THROW(solveLeastSquares(Matrix(3, 2), std::vector<double>{1, 2}, x, std::cout), std::invalid_argument);
 }
 
 }  // namespace

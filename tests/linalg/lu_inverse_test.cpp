@@ -53,7 +53,7 @@ TEST(LuInverse, RowSwapOfAPermutationMatrix) {
   EXPECT_EQ(permutation, (std::vector<int>{1, 1}));
   EXPECT_EQ(parity, -1.0);
   Matrix inverse;
-  InvMatrix_LUsolver(swap, inverse);
+  InvMatrix_LUsolver(swap, inverse, std::cout);
   EXPECT_EQ(inverse, swap);
 }
 

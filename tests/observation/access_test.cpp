@@ -143,7 +143,7 @@ TEST(Geometry, StationRangeAndRangeRate) {
   const double h = 0.5;  // s
   TYPE_TIMESERIES t;
   t.createSeries(TYPE_T(kTimeUtc, 59731, 3600.0 - h, (3600.0 - h) * kDaysPerSecond + 59731), h, 3);
-  g.generateEph(t);
+  g.generateEph(t, std::cout);
 
   const State6 elements = elementsToCanonical({6778.0, 0.001, 51.6, 240.0, 60.0, 10.0});
   const double meanMotion = 1.0 / std::sqrt(elements[0] * elements[0] * elements[0]);
@@ -209,7 +209,7 @@ TEST(Geometry, ElevationMaskBothSides) {
 TYPE_ACCESS accessWith(int obsType, int epochs) {
   TYPE_ACCESS a;
   a.obsType = obsType;
-  a.getNpe();
+  a.getNpe(std::cout);
   for (int j = 0; j < epochs; ++j) {
     const double sec = 86399.9 - 60.0 * (epochs - 1 - j);
     a.obsEpochs.push_back(TYPE_T(kTimeUtc, 59945, sec, sec * kDaysPerSecond + 59945));
@@ -267,7 +267,7 @@ TEST(ObservationFile, HeadersByType) {
   for (const Case& c : cases) {
     const TYPE_ACCESS a = accessWith(c.type, 2);
     const fs::path file = dir / ("type" + std::to_string(c.type) + ".txt");
-    ASSERT_TRUE(a.saveData(file.string()));
+    ASSERT_TRUE(a.saveData(file.string(), std::cout));
     const auto lines = fileLines(file);
     ASSERT_EQ(lines.size(), 7u) << c.type;
     EXPECT_EQ(lines[0], "Simulated observation data by MIRO.");
@@ -281,7 +281,7 @@ TEST(ObservationFile, DataLinesAndType13Repeats) {
   // Type 13 with three epochs: 3 + 3 x 3 lines, each data line under its
   // own titles and dashes.
   const TYPE_ACCESS a = accessWith(13, 3);
-  ASSERT_TRUE(a.saveData((dir / "r.txt").string()));
+  ASSERT_TRUE(a.saveData((dir / "r.txt").string(), std::cout));
   const auto lines = fileLines(dir / "r.txt");
   ASSERT_EQ(lines.size(), 12u);
   for (int j = 0; j < 3; ++j) {
@@ -293,7 +293,7 @@ TEST(ObservationFile, DataLinesAndType13Repeats) {
 
   // Type 12: degrees F10.5, metres F18.3, m/s F18.6.
   const TYPE_ACCESS b = accessWith(12, 1);
-  ASSERT_TRUE(b.saveData((dir / "b.txt").string()));
+  ASSERT_TRUE(b.saveData((dir / "b.txt").string(), std::cout));
   const auto radar = fileLines(dir / "b.txt");
   ASSERT_EQ(radar.size(), 6u);
   EXPECT_EQ(radar[5],
@@ -304,7 +304,7 @@ TEST(ObservationFile, DataLinesAndType13Repeats) {
 TEST(ObservationFile, EmptyInvalidAndUnwritable) {
   const fs::path dir = scratchDirectory("empty");
   TYPE_ACCESS none = accessWith(16, 0);
-  ASSERT_TRUE(none.saveData((dir / "none.txt").string()));
+  ASSERT_TRUE(none.saveData((dir / "none.txt").string(), std::cout));
   EXPECT_EQ(fileLines(dir / "none.txt").size(), 5u);
 
   TYPE_ACCESS invalid = accessWith(12, 2);
@@ -315,7 +315,7 @@ TEST(ObservationFile, EmptyInvalidAndUnwritable) {
   EXPECT_EQ(fileLines(dir / "invalid.txt"),
             std::vector<std::string>{"Simulated observation data by MIRO."});
 
-  EXPECT_FALSE(accessWith(12, 2).saveData((dir / "no" / "such" / "dir.txt").string()));
+  EXPECT_FALSE(accessWith(12, 2).saveData((dir / "no" / "such" / "dir.txt").string(), std::cout));
   fs::remove_all(dir);
 }
 
@@ -327,10 +327,10 @@ TEST(ObservationFile, RoundTripEveryType) {
     SCOPED_TRACE(type);
     const TYPE_ACCESS written = accessWith(type, 4);
     const fs::path file = dir / "data.txt";
-    ASSERT_TRUE(written.saveData(file.string()));
+    ASSERT_TRUE(written.saveData(file.string(), std::cout));
     TYPE_ACCESS read;
     read.obsType = type;
-    read.readData(file.string(), 5, true);
+    read.readData(file.string(), 5, true, std::cout);
     ASSERT_EQ(read.nData, 4);
     ASSERT_EQ(read.obsEpochs.size(), 4u);
     ASSERT_EQ(read.obsData.size(), 4u * static_cast<std::size_t>(written.Npe));
@@ -356,15 +356,15 @@ TEST(ObservationFile, RoundTripEveryType) {
 TEST(ObservationFile, ReadingAppendsSkipsAndRefuses) {
   const fs::path dir = scratchDirectory("read");
   const fs::path file = dir / "data.txt";
-  ASSERT_TRUE(accessWith(17, 3).saveData(file.string()));
+  ASSERT_TRUE(accessWith(17, 3).saveData(file.string(), std::cout));
 
   TYPE_ACCESS a;
   a.obsType = 17;
-  a.readData(file.string(), 5, false);
-  a.readData(file.string(), 6, false);  // appends the last two
+  a.readData(file.string(), 5, false, std::cout);
+  a.readData(file.string(), 6, false, std::cout);  // appends the last two
   EXPECT_EQ(a.nData, 5);
   EXPECT_EQ(a.obsData.size(), 10u);
-  a.readData(file.string(), 7, true);  // replaces by the last one
+  a.readData(file.string(), 7, true, std::cout);  // replaces by the last one
   EXPECT_EQ(a.nData, 1);
 
   // More lines to skip than the file holds, or no file: nothing read.
@@ -376,9 +376,9 @@ TEST(ObservationFile, ReadingAppendsSkipsAndRefuses) {
   }
 
   std::ofstream(dir / "bad.txt") << "h\nh\nh\nh\nh\n  59945  10.0  abc  1.0\n";
-  EXPECT_THROW(a.readData((dir / "bad.txt").string(), 5, true), DataFileError);
+  EXPECT_THROW(a.readData((dir / "bad.txt").string(), 5, true, std::cout), DataFileError);
   std::ofstream(dir / "short.txt") << "h\nh\nh\nh\nh\n  59945  10.0  1.0\n";
-  EXPECT_THROW(a.readData((dir / "short.txt").string(), 5, true), DataFileError);
+  EXPECT_THROW(a.readData((dir / "short.txt").string(), 5, true, std::cout), DataFileError);
   fs::remove_all(dir);
 }
 
@@ -395,7 +395,7 @@ TEST(AccessRecord, ValuesPerEpochAndUnitConversions) {
   // Degrees, km and km/s to canonical units and back.
   TYPE_ACCESS b = accessWith(12, 1);
   b.obsData = {90.0, 45.0, 6378.1363, 7.905366149846076};
-  b.data_SI2normal();
+  b.data_SI2normal(std::cout);
   EXPECT_NEAR(b.obsData[0], kPi / 2, 1e-15);
   EXPECT_NEAR(b.obsData[1], kPi / 4, 1e-15);
   EXPECT_NEAR(b.obsData[2], 1.0, 1e-15);

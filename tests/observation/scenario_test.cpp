@@ -456,7 +456,7 @@ TEST(ScenarioRun, SatellitesDoNotDisturbEachOther) {
     s.predictOrbits(all);
     TYPE_ACCESS a;
     a.obsType = 14;
-    a.getNpe();
+    a.getNpe(std::cout);
     a.fromType = kObjectSatellite;
     a.fromIndex = position;
     calObsDataSelf(s, position, a);

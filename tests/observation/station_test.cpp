@@ -47,7 +47,7 @@ TEST(Geodetic, ForwardAndInverseAgreeWithErfa) {
     const Vec3 fixed = fixedFromGeodetic(r[0] * kRadiansPerDegree, r[1] * kRadiansPerDegree, r[2]);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(fixed[k] * kMetresPerEarthRadius, r[3 + k], 1e-8);
 
-    const GeodeticCoordinates g = geodeticFromCartesian(r[3], r[4], r[5]);
+    const GeodeticCoordinates g = geodeticFromCartesian(r[3], r[4], r[5], std::cout);
     const Vec3 again = fixedFromGeodetic(g.longitudeRad, g.latitudeRad, g.heightM);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[k] * kMetresPerEarthRadius, r[3 + k], 1e-8);
 
@@ -74,7 +74,7 @@ TEST(Geodetic, StoredEllipsoidValues) {
   const Vec3 pole = fixedFromGeodetic(0.0, kPi / 2, 0.0);
   EXPECT_NEAR(pole[2], 0.9966471802458968, 2.3e-16);  // within two ulps of the quotient
 
-  const GeodeticCoordinates g = geodeticFromCartesian(6378136.3, 0.0, 0.0);
+  const GeodeticCoordinates g = geodeticFromCartesian(6378136.3, 0.0, 0.0, std::cout);
   EXPECT_EQ(g.longitudeRad, 0.0);
   EXPECT_EQ(g.latitudeRad, 0.0);
   EXPECT_NEAR(g.heightM, 0.0, 1e-9);
@@ -90,15 +90,15 @@ TEST(Geodetic, OriginAndNonFiniteInput) {
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_THROW(geodeticFromCartesian(nan, 0.0, 1.0), std::invalid_argument);
-  EXPECT_THROW(geodeticFromCartesian(1.0, inf, 1.0), std::invalid_argument);
-  EXPECT_THROW(geodeticFromCartesian(1.0, 1.0, -inf), std::invalid_argument);
+  EXPECT_THROW(geodeticFromCartesian(nan, 0.0, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(geodeticFromCartesian(1.0, inf, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(geodeticFromCartesian(1.0, 1.0, -inf, std::cout), std::invalid_argument);
 }
 
 TEST(Geodetic, IterationEndsNearTheCentre) {
   // A point a metre from the centre: the iteration may not settle, but it
   // ends and gives numbers.
-  const GeodeticCoordinates g = geodeticFromCartesian(0.3, -0.2, 0.9);
+  const GeodeticCoordinates g = geodeticFromCartesian(0.3, -0.2, 0.9, std::cout);
   EXPECT_TRUE(std::isfinite(g.latitudeRad));
   EXPECT_TRUE(std::isfinite(g.heightM));
 }
@@ -110,7 +110,7 @@ TEST(Station, GeodeticRoundTripAndLatitudeLimits) {
   s.altitude = 2635.0;
   s.geodeticToFixed();
   TYPE_STATION back = s;
-  back.fixedToGeodetic();
+  back.fixedToGeodetic(std::cout);
   EXPECT_NEAR(back.longitude, -70.4, 1e-12);
   EXPECT_NEAR(back.latitude, -24.6, 1e-12);
   EXPECT_NEAR(back.altitude, 2635.0, 1e-8);
@@ -146,7 +146,7 @@ TEST(Station, InertialStatesAgreeWithIndependentChain) {
     s.altitude = r[2];
     s.geodeticToFixed();
     const double day = std::floor(r[3]);
-    s.generateEph(series(day, (r[3] - day) * 86400.0, 60.0, 4));
+    s.generateEph(series(day, (r[3] - day) * 86400.0, 60.0, 4), std::cout);
     const State6 pv = s.pv.at(0);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(pv[k] * kMetresPerEarthRadius, r[4 + k], 0.2);
@@ -158,7 +158,7 @@ TEST(Station, InertialStatesAgreeWithIndependentChain) {
 TEST(Station, EquatorSpeedIsEarthRotation) {
   TYPE_STATION s;
   s.geodeticToFixed();  // longitude, latitude and altitude 0
-  s.generateEph(series(59731, 0.0, 60.0, 4));
+  s.generateEph(series(59731, 0.0, 60.0, 4), std::cout);
   const State6& pv = s.pv[0];
   const double speedKmS = std::sqrt(pv[3] * pv[3] + pv[4] * pv[4] + pv[5] * pv[5]) *
                           kKmSPerVelocityUnit;
@@ -171,11 +171,11 @@ TEST(Station, TableLookup) {
   s.latitude = 39.9;
   s.altitude = 50.0;
   s.geodeticToFixed();
-  s.generateEph(series(59731, 0.0, 60.0, 11));
+  s.generateEph(series(59731, 0.0, 60.0, 11), std::cout);
   ASSERT_EQ(s.pv.size(), 11u);
   // A table epoch gives its column unchanged.
   for (std::size_t j : {0u, 5u, 10u}) {
-    EXPECT_EQ(s.station_getPV(s.epochs.epochs[j]), s.pv[j]);
+    EXPECT_EQ(s.station_getPV(s.epochs.epochs[j], std::cout), s.pv[j]);
   }
   // Between epochs: the interpolated state agrees with the state computed
   // there directly (cubic over 60 s steps: well below a millimetre and
@@ -183,8 +183,8 @@ TEST(Station, TableLookup) {
   for (double sec : {30.0, 90.0, 301.5, 570.0}) {
     const TYPE_T t(kTimeUtc, 59731, sec, sec * kDaysPerSecond + 59731);
     TYPE_STATION direct = s;
-    direct.generateEph(series(59731, sec, 60.0, 4));
-    const State6 interpolated = s.station_getPV(t);
+    direct.generateEph(series(59731, sec, 60.0, 4), std::cout);
+    const State6 interpolated = s.station_getPV(t, std::cout);
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR(interpolated[k] * kMetresPerEarthRadius, direct.pv[0][k] * kMetresPerEarthRadius,
                   1e-3);
@@ -209,7 +209,7 @@ TEST(Station, LookupRefusals) {
   EXPECT_TRUE(s.pv.empty());
 
   s.geodeticToFixed();
-  s.generateEph(series(59731, 0.0, 60.0, 5));
+  s.generateEph(series(59731, 0.0, 60.0, 5), std::cout);
   for (double sec : {-0.001, 240.001}) {
     std::ostringstream outside;
     const TYPE_T t(kTimeUtc, 59731, sec, sec * kDaysPerSecond + 59731);

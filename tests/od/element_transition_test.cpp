@@ -86,7 +86,7 @@ const std::vector<TransitionCase> kTransitionCases = {
 
 TEST(ElementTransition, KindOneIsTheDerivativeOfTheSecularModel) {
   for (const auto& c : kTransitionCases) {
-    const Matrix8 phi = elementTransition(1, c.classical, c.dt, false, false);
+    const Matrix8 phi = elementTransition(1, c.classical, c.dt, false, false, 1.0, std::cout);
     for (int k = 0; k < 6; ++k) {
       const auto col =
           numericColumn([&](const State6& x) { return secularClassical(x, c.dt); }, c.classical, k, 1e-4);
@@ -106,7 +106,7 @@ TEST(ElementTransition, KindOneIsTheDerivativeOfTheSecularModel) {
 TEST(ElementTransition, KindThreeMatchesTheSecularModelToFirstOrderInTheApsidalTurn) {
   for (const auto& c : kTransitionCases) {
     const State6 ns = classicalToNonsingular(c.classical);
-    const Matrix8 phi = elementTransition(3, ns, c.dt, false, false);
+    const Matrix8 phi = elementTransition(3, ns, c.dt, false, false, 1.0, std::cout);
     // The entries are linear in argp' dt; the model turns the eccentricity
     // vector exactly, so they differ at second order in that angle.
     const double a = ns[0], e = std::hypot(ns[3], ns[4]), s2 = std::sin(ns[1]) * std::sin(ns[1]);
@@ -130,7 +130,7 @@ TEST(ElementTransition, TinySpanGivesTheIdentity) {
     const State6 x = kind == 1 ? kTransitionCases[0].classical
                                : classicalToNonsingular(kTransitionCases[0].classical);
     for (double dt : {0.0, 5e-11, -5e-11}) {
-      const Matrix8 phi = elementTransition(kind, x, dt, true, false, 3.0);
+      const Matrix8 phi = elementTransition(kind, x, dt, true, false, 3.0, std::cout);
       for (int j = 0; j < 8; ++j) {
         for (int k = 0; k < 8; ++k) EXPECT_EQ(phi[j][k], j == k && j < 7 ? 1.0 : 0.0);
       }
@@ -141,7 +141,7 @@ TEST(ElementTransition, TinySpanGivesTheIdentity) {
 TEST(ElementTransition, EquatorialCircularOrbitHasOnlyMeanMotionTerms) {
   const State6 x{1.2, 0.0, 0.0, 0.3, 0.4, 0.5};
   const double dt = 10.0;
-  const Matrix8 phi = elementTransition(1, x, dt, false, false);
+  const Matrix8 phi = elementTransition(1, x, dt, false, false, 1.0, std::cout);
   const double n = std::pow(1.2, -1.5);
   const double K = kOneAndHalfJ2 * n / (1.2 * 1.2);
   EXPECT_EQ(phi[3][2], 0.0);
@@ -161,7 +161,7 @@ TEST(ElementTransition, DragColumnFollowsTheDecayRate) {
   for (double e : {0.0, 0.001, 0.02}) {
     const State6 x{1.0 + 440.0 / 6378.1363, e, 51.6 * kDeg, 0.0, 0.0, 0.0};
     const double dt = 107.0;
-    const Matrix8 phi = elementTransition(1, x, dt, true, false, dragScale);
+    const Matrix8 phi = elementTransition(1, x, dt, true, false, dragScale, std::cout);
     const double a = x[0], n = std::pow(a, -1.5);
     const double rho = std::exp((kDragReferenceRadius - a) / kDragScaleHeight);
     const double bessel = std::cyl_bessel_i(0.0, a * e / kDragScaleHeight);
@@ -173,8 +173,8 @@ TEST(ElementTransition, DragColumnFollowsTheDecayRate) {
   }
   // Kind 3 gives the same column for the same orbit.
   const State6 c{1.07, 0.01, 0.9, 0.1, 0.2, 0.3};
-  const Matrix8 p1 = elementTransition(1, c, 50.0, true, false, 1.5);
-  const Matrix8 p3 = elementTransition(3, classicalToNonsingular(c), 50.0, true, false, 1.5);
+  const Matrix8 p1 = elementTransition(1, c, 50.0, true, false, 1.5, std::cout);
+  const Matrix8 p3 = elementTransition(3, classicalToNonsingular(c), 50.0, true, false, 1.5, std::cout);
   EXPECT_NEAR(p3[0][6], p1[0][6], 1e-13 * std::fabs(p1[0][6]));
   EXPECT_NEAR(p3[5][6], p1[5][6], 1e-13 * std::fabs(p1[5][6]));
 }
@@ -198,12 +198,12 @@ TEST(ElementTransition, RadiationPressureFlagHasNoDerivatives) {
 
 TEST(ElementTransition, RejectsKindsWithoutMatrixAndNonEllipses) {
   const State6 x = kTransitionCases[0].classical;
-  EXPECT_THROW(elementTransition(2, x, 1.0, false, false), std::invalid_argument);
-  EXPECT_THROW(elementTransition(4, x, 1.0, false, false), std::invalid_argument);
-  EXPECT_THROW(elementTransition(1, {1.1, 1.0, 0.1, 0, 0, 0}, 1.0, false, false), std::invalid_argument);
-  EXPECT_THROW(elementTransition(1, {-1.1, 0.1, 0.1, 0, 0, 0}, 1.0, false, false), std::invalid_argument);
-  EXPECT_THROW(elementTransition(3, {1.1, 0.1, 0.1, 0.8, 0.8, 0}, 1.0, false, false), std::invalid_argument);
-  EXPECT_THROW(elementTransition(1, {1.1, NAN, 0.1, 0, 0, 0}, 1.0, false, false), std::invalid_argument);
+  EXPECT_THROW(elementTransition(2, x, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(elementTransition(4, x, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(elementTransition(1, {1.1, 1.0, 0.1, 0, 0, 0}, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(elementTransition(1, {-1.1, 0.1, 0.1, 0, 0, 0}, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(elementTransition(3, {1.1, 0.1, 0.1, 0.8, 0.8, 0}, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
+  EXPECT_THROW(elementTransition(1, {1.1, NAN, 0.1, 0, 0, 0}, 1.0, false, false, 1.0, std::cout), std::invalid_argument);
 }
 
 // ---- Cartesian partials -----------------------------------------------------

@@ -497,8 +497,8 @@ TEST_F(OdRun, PartialsOfASatelliteToSatelliteAccessCoverBothSatellites) {
   ASSERT_EQ(B.rows(), 2);
   ASSERT_EQ(B.cols(), 12);
 
-  const State6 el2 = ss_->satellite(2).getPV(t);  // observed
-  const State6 el1 = ss_->satellite(1).getPV(t);  // observer
+  const State6 el2 = ss_->satellite(2).getPV(t, std::cout);  // observed
+  const State6 el1 = ss_->satellite(1).getPV(t, std::cout);  // observer
   auto observe = [&](const State6& target, const State6& tracker) {
     return computeObservation(17, nonsingularToCartesian(target), nonsingularToCartesian(tracker));
   };

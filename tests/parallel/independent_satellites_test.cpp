@@ -64,7 +64,8 @@ TYPE_SATELLITE satelliteOf(const SatelliteCase& c) {
   satellite.sat_init(utcEpoch(c.mjdDay, 0.0), c.elements,
                      {.satNumber = 1, .eleType = 3, .propagator = "numerical", .Cd = 2.2,
                       .amrDrag = 0.02, .F107 = c.f107, .Ap = c.ap, .reflectivity = 0.3,
-                      .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches});
+                      .amrSRP = 0.02, .order = c.order, .forceSwitches = c.switches},
+                     std::cout);
   return satellite;
 }
 

@@ -32,8 +32,7 @@ struct CatalogueRun {
 CatalogueRun predict(int threads, const std::vector<double>& times, int frame, const std::string& outputDir) {
   CatalogueRun run;
   std::ostringstream console;
-  TleOptions options;
-  options.console = &console;
+  TleOptions options(console);
   run.records = readTleFile(KESTA_TEST_FIXTURES "/tle/catalogue.tle", options);
   console.str("");
   if (!outputDir.empty()) {

@@ -52,7 +52,7 @@ TEST(ForceModel, AnyForceTermFollowsTheSwitchesThatReachAForce) {
       {"drag", {0, 0, 0, 0, 0, 0, 1, 0}, 0, true},
       {"post-Newtonian", {0, 0, 0, 0, 0, 0, 0, 1}, 0, true},
   };
-  RunContext context;
+  RunContext context{std::cout};
   for (const Case& c : cases) {
     const ForceParameters parameters{c.switches, c.order, 2.2, 0.02, 130.0, 15.0, 0.0, 0.02};
     ForceModel model(context, parameters);
@@ -67,7 +67,7 @@ TEST(ForceModel, AnyForceTermFollowsTheSwitchesThatReachAForce) {
 }
 
 TEST(ForceModel, KeepsEveryParameterInPlace) {
-  RunContext context;
+  RunContext context{std::cout};
   const ForceParameters parameters{{1, 2, 3, 4, 5, 6, 7, 8}, 9, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
   ForceModel model(context, parameters);
   EXPECT_EQ(model.parameters().switches, (ForceSwitches{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -103,7 +103,7 @@ TEST(ForceModel, NewParametersKeepTheTermsRunState) {
 }
 
 TEST(PerturbingAcceleration, IsZeroWithEverySwitchOff) {
-  RunContext context;
+  RunContext context{std::cout};
   for (int order : {0, 1}) {
     ForceModel model(context, {{0, 0, 1, 0, 1, 0, 0, 0}, order});
     const Vec3 a = perturbingAcceleration(60000.5, {1.1, 0.2, -0.3, 0.1, 0.9, 0.2}, model);
@@ -230,7 +230,7 @@ TEST(RswComponents, AgreeWithTheComponentsFromTheCartesianState) {
 }
 
 TEST(ElementRates, KeplerMotionAloneMovesOnlyLambdaAtTheMeanMotion) {
-  RunContext context;
+  RunContext context{std::cout};
   ForceModel model(context);  // every switch off, order 0
   for (const State6& y : {State6{1.1, 0.5, 0.3, 0.05, -0.02, 1.0},
                           State6{6.6, 2.9, -1.0, 0.0, 0.0, -4.0}}) {
@@ -328,7 +328,7 @@ TEST(ElementRates, AnExactlyEquatorialOrbitHasNoNodeRate) {
 }
 
 TEST(CartesianRates, AreVelocityAndInverseSquareAttraction) {
-  RunContext context;
+  RunContext context{std::cout};
   ForceModel model(context);
   const State6 y{0.6, -0.8, 0.0, 0.1, 0.2, 0.3};  // |r| = 1
   const State6 rates = cartesianRates(1000.0, y, model);

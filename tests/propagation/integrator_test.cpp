@@ -26,7 +26,7 @@ constexpr double kMjd = 59945.5;
 // Kepler motion: a force model with every term off, over a context of its
 // own (which reads no file for it).
 struct KeplerModel {
-  RunContext context;
+  RunContext context{std::cout};
   ForceModel model{context};
 };
 

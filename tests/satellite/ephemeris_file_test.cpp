@@ -65,7 +65,7 @@ TYPE_SATELLITE exampleSatellite() {
 
 TEST_F(EphemerisFileTest, KeplerianLayoutOfTheExampleEntry) {
   TYPE_SATELLITE s = exampleSatellite();
-  s.saveEphemeris(1, path("kepler.txt") + "   ");  // trailing blanks are not part of the name
+  s.saveEphemeris(1, path("kepler.txt") + "   ", true, std::cout);  // trailing blanks are not part of the name
   const auto lines = linesOf(path("kepler.txt"));
   ASSERT_EQ(lines.size(), 1u);
   const std::string expected =
@@ -93,7 +93,7 @@ TEST_F(EphemerisFileTest, KeplerianLayoutOfTheExampleEntry) {
 
 TEST_F(EphemerisFileTest, NonSingularLayoutOfTheExampleEntry) {
   TYPE_SATELLITE s = exampleSatellite();
-  s.saveEphemeris(3, path("nonsingular.txt"));
+  s.saveEphemeris(3, path("nonsingular.txt"), true, std::cout);
   const auto lines = linesOf(path("nonsingular.txt"));
   ASSERT_EQ(lines.size(), 1u);
   const std::string expected =
@@ -111,7 +111,7 @@ TEST_F(EphemerisFileTest, NonSingularLayoutOfTheExampleEntry) {
 TEST_F(EphemerisFileTest, PositionVelocityLayoutHoldsTheCartesianStateInKmAndKmPerS) {
   TYPE_SATELLITE s = exampleSatellite();
   const State6 cartesian = nonsingularToCartesian((*s.ephemeris)[0].state);
-  s.saveEphemeris(2, path("pv.txt"));
+  s.saveEphemeris(2, path("pv.txt"), true, std::cout);
   const auto lines = linesOf(path("pv.txt"));
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_EQ(lines[0].size(), 161u);
@@ -141,7 +141,7 @@ TEST_F(EphemerisFileTest, ClassicalStatesWriteTheirOwnAnglesInLayoutsOneAndTwo) 
   const std::array<double, 8> row{59945.0, 60.5, classical[0], classical[1], classical[2],
                                   classical[3], classical[4], classical[5]};
   s.setEphemeris(1, 1, std::span(&row, 1));
-  s.saveEphemeris(1, path("kepler.txt"), false);
+  s.saveEphemeris(1, path("kepler.txt"), false, std::cout);
   const auto kepler = linesOf(path("kepler.txt"));
   ASSERT_EQ(kepler.size(), 1u);
   EXPECT_EQ(kepler[0].substr(0, 29), " 59945.0        60.5000000000");
@@ -149,7 +149,7 @@ TEST_F(EphemerisFileTest, ClassicalStatesWriteTheirOwnAnglesInLayoutsOneAndTwo) 
   EXPECT_EQ(kepler[0].substr(66),
             "      57.295779513082     -28.647889756541     114.591559026165"
             "     -57.295779513082");
-  s.saveEphemeris(2, path("pv.txt"));
+  s.saveEphemeris(2, path("pv.txt"), true, std::cout);
   const auto pv = linesOf(path("pv.txt"));
   ASSERT_EQ(pv.size(), 1u);
   EXPECT_EQ(pv[0].size(), 161u);
@@ -179,7 +179,7 @@ TEST_F(EphemerisFileTest, UnsupportedCombinationsLeaveTheFileAloneAndReleaseTheE
     TYPE_SATELLITE s = exampleSatellite();
     s.eleType = c.eleType;
     ConsoleCapture console;
-    s.saveEphemeris(c.ephType, file);
+    s.saveEphemeris(c.ephType, file, true, std::cout);
     EXPECT_EQ(console.text(), c.console) << c.eleType << "/" << c.ephType;
     EXPECT_EQ(linesOf(file), std::vector<std::string>{"old contents"}) << c.eleType << "/" << c.ephType;
     EXPECT_FALSE(s.ephemeris.has_value());
@@ -189,20 +189,20 @@ TEST_F(EphemerisFileTest, UnsupportedCombinationsLeaveTheFileAloneAndReleaseTheE
 
 TEST_F(EphemerisFileTest, SavingTwiceWarnsAndLeavesTheFileAlone) {
   TYPE_SATELLITE s = exampleSatellite();
-  s.saveEphemeris(1, path("kepler.txt"));
+  s.saveEphemeris(1, path("kepler.txt"), true, std::cout);
   const auto first = linesOf(path("kepler.txt"));
   ConsoleCapture console;
-  s.saveEphemeris(3, path("kepler.txt"));
+  s.saveEphemeris(3, path("kepler.txt"), true, std::cout);
   EXPECT_EQ(console.text(), " WARNIG:: failed to save ephemeris as this%nEph_ = 0.\n");
   EXPECT_EQ(linesOf(path("kepler.txt")), first);
 }
 
 TEST_F(EphemerisFileTest, ReleaseFlagFalseKeepsTheEphemeris) {
   TYPE_SATELLITE s = exampleSatellite();
-  s.saveEphemeris(1, path("a.txt"), false);
+  s.saveEphemeris(1, path("a.txt"), false, std::cout);
   ASSERT_TRUE(s.ephemeris.has_value());
   EXPECT_EQ(s.nEph_, 1);
-  s.saveEphemeris(3, path("b.txt"));
+  s.saveEphemeris(3, path("b.txt"), true, std::cout);
   EXPECT_EQ(linesOf(path("b.txt")).size(), 1u);
 }
 
@@ -210,7 +210,7 @@ TEST_F(EphemerisFileTest, CountedEntriesWithoutAnArrayWarn) {
   TYPE_SATELLITE s;
   s.nEph_ = 3;
   ConsoleCapture console;
-  s.saveEphemeris(1, path("none.txt"));
+  s.saveEphemeris(1, path("none.txt"), true, std::cout);
   EXPECT_EQ(console.text(),
             " WARNING:: failed to save ephemeris as this%ephemeris has not been allocated.\n");
   EXPECT_FALSE(std::filesystem::exists(path("none.txt")));
@@ -221,7 +221,7 @@ TEST_F(EphemerisFileTest, AFileThatCannotBeOpenedEndsTheRunNamingIt) {
   TYPE_SATELLITE s = exampleSatellite();
   const std::string file = path("missing-directory/out.txt");
   try {
-    s.saveEphemeris(1, file);
+    s.saveEphemeris(1, file, true, std::cout);
     FAIL() << "expected an output-file error";
   } catch (const OutputFileError& error) {
     EXPECT_EQ(error.path(), file);
@@ -235,7 +235,7 @@ TEST_F(EphemerisFileTest, OverwritesALongerFileFromItsStart) {
     for (int k = 0; k < 5; ++k) old << std::string(300, 'x') << '\n';
   }
   TYPE_SATELLITE s = exampleSatellite();
-  s.saveEphemeris(1, file);
+  s.saveEphemeris(1, file, true, std::cout);
   const auto lines = linesOf(file);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].size(), 150u);
@@ -266,7 +266,7 @@ TEST_F(EphemerisFileTest, SavedPositionsAndVelocitiesLoadBackAsOneThousandth) {
   // The writer uses km and km/s, the reader metres and metres per second.
   TYPE_SATELLITE s = exampleSatellite();
   const State6 cartesian = nonsingularToCartesian((*s.ephemeris)[0].state);
-  s.saveEphemeris(2, path("pv.txt"));
+  s.saveEphemeris(2, path("pv.txt"), true, std::cout);
   s.loadEphemeris(0, path("pv.txt"));
   ASSERT_EQ(s.nEph_, 1);
   EXPECT_EQ(s.eleType, 2);

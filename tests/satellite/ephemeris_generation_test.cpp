@@ -276,7 +276,7 @@ TEST(GetPV, IsExactAtNodesAndUsesTheFourNodesAroundTheEpoch) {
   TYPE_SATELLITE s = tabulated(n);
   const auto& entries = *s.ephemeris;
   // Entry 5 (1-based) exactly.
-  EXPECT_EQ(s.getPV(entries[4].epoch), entries[4].state);
+  EXPECT_EQ(s.getPV(entries[4].epoch, std::cout), entries[4].state);
   struct Case {
     const char* what;
     int left;       // 1-based entry on the left of the epoch
@@ -289,7 +289,7 @@ TEST(GetPV, IsExactAtNodesAndUsesTheFourNodesAroundTheEpoch) {
   };
   for (const Case& c : cases) {
     const TYPE_T epoch = utc(59945.0, 43200.0 + 60.0 * (c.left - 1) + 25.0);
-    const State6 result = s.getPV(epoch);
+    const State6 result = s.getPV(epoch, std::cout);
     double x[4];
     for (int k = 0; k < 4; ++k) x[k] = entries[c.firstNode - 1 + k].epoch.mjd;
     for (int comp = 0; comp < 6; ++comp) {
@@ -304,18 +304,18 @@ TEST(GetPV, StopsOutsideTheEphemerisOrWithoutOne) {
   TYPE_SATELLITE s = tabulated(6);
   {
     ConsoleCapture console;
-    EXPECT_THROW(s.getPV(utc(59945.0, 43199.0)), ProgramStop);
+    EXPECT_THROW(s.getPV(utc(59945.0, 43199.0), std::cout), ProgramStop);
     EXPECT_EQ(console.text().rfind(" error @function getPV.\n ephemeris is not been prepared at t = ", 0), 0u)
         << console.text();
   }
   {
     ConsoleCapture console;
-    EXPECT_THROW(s.getPV(utc(59945.0, 43200.0 + 301.0)), ProgramStop);
+    EXPECT_THROW(s.getPV(utc(59945.0, 43200.0 + 301.0), std::cout), ProgramStop);
     EXPECT_NE(console.text().find("is not been prepared at t = 59945.50"), std::string::npos);
   }
   TYPE_SATELLITE empty;
   ConsoleCapture console;
-  EXPECT_THROW(empty.getPV(utc(59945.0, 0.0)), ProgramStop);
+  EXPECT_THROW(empty.getPV(utc(59945.0, 0.0), std::cout), ProgramStop);
   EXPECT_EQ(console.text(),
             " error @function getPV.\n ephemeris is not been prepared, please execute orbit "
             "prediction first.\n");
@@ -325,10 +325,10 @@ TEST(GetPV, FewerThanFourEntriesAnswerOnlyAtTheirEpochs) {
   for (int n : {1, 2, 3}) {
     TYPE_SATELLITE s = tabulated(n);
     const auto& last = s.ephemeris->back();
-    EXPECT_EQ(s.getPV(last.epoch), last.state) << n;
+    EXPECT_EQ(s.getPV(last.epoch, std::cout), last.state) << n;
     if (n > 1) {
       ConsoleCapture console;
-      EXPECT_THROW(s.getPV(utc(59945.0, 43230.0)), ProgramStop) << n;
+      EXPECT_THROW(s.getPV(utc(59945.0, 43230.0), std::cout), ProgramStop) << n;
       EXPECT_NE(console.text().find("interpolation needs at least 4"), std::string::npos)
           << console.text();
     }
@@ -343,7 +343,7 @@ TEST(GetPV, UnevenSpacingNeverReadsPastTheEnd) {
   for (double sec : seconds) table.push_back({59945.0, sec, sec, 1, 2, 3, 4, 5});
   TYPE_SATELLITE s;
   s.setEphemeris(1, 5, table);
-  const State6 result = s.getPV(utc(59945.0, 9000.0));
+  const State6 result = s.getPV(utc(59945.0, 9000.0), std::cout);
   EXPECT_NEAR(result[0], 9000.0, 1e-6);  // the first component is linear in time
 }
 
@@ -357,13 +357,13 @@ TEST(GetPVCartesian, ConvertsWhatTheTableOfOperationsGives) {
   FixedStateSatellite s;
   const State6 x{1.3, 0.1, 0.5, 0.2, 0.3, 0.4};
   s.eleType = 1;
-  EXPECT_EQ(s.getPVCartesian(TYPE_T{}), classicalToCartesian(x));
+  EXPECT_EQ(s.getPVCartesian(TYPE_T{}, std::cout), classicalToCartesian(x));
   s.eleType = 2;
-  EXPECT_EQ(s.getPVCartesian(TYPE_T{}), x);
+  EXPECT_EQ(s.getPVCartesian(TYPE_T{}, std::cout), x);
   s.eleType = 3;
-  EXPECT_EQ(s.getPVCartesian(TYPE_T{}), nonsingularToCartesian(x));
+  EXPECT_EQ(s.getPVCartesian(TYPE_T{}, std::cout), nonsingularToCartesian(x));
   s.eleType = 4;
-  EXPECT_EQ(s.getPVCartesian(TYPE_T{}), kind4ToCartesian(x));
+  EXPECT_EQ(s.getPVCartesian(TYPE_T{}, std::cout), kind4ToCartesian(x));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(J2NodeRegression, OneDayAtDegreeTwoMatchesSecularTheory) {
   constexpr double inclinationDeg = 45.0;
 
   TYPE_T start;
-  ASSERT_TRUE(start.create("date", "2021 03 01 00 00 00.000"));
+  ASSERT_TRUE(start.create("date", "2021 03 01 00 00 00.000", std::cout));
   TYPE_TIMESERIES grid;
   grid.createSeries(start, 60.0, 1441);
 
@@ -45,7 +45,8 @@ TEST(J2NodeRegression, OneDayAtDegreeTwoMatchesSecularTheory) {
   std::array<int, 8> switchesOff{};
   satellite.sat_init(start, {aKm, eccentricity, inclinationDeg, 30.0, 60.0, 0.0},
                      {.satNumber = 1, .eleType = 3, .propagator = "numerical", .order = 2,
-                      .forceSwitches = switchesOff});
+                      .forceSwitches = switchesOff},
+                     std::cout);
   satellite.generateEphemeris(grid.epochs);
   ASSERT_TRUE(satellite.ephemeris.has_value());
   const auto& entries = *satellite.ephemeris;

@@ -30,7 +30,7 @@ TEST(OemTest, SatelliteExportMatchesItsPositionVelocityFile) {
   const std::string oemPath = (dir / "sat.oem").string();
   const std::string pvPath = (dir / "sat.txt").string();
   saveEphemerisOem(satellite, oemPath);
-  satellite.saveEphemeris(2, pvPath, false);
+  satellite.saveEphemeris(2, pvPath, false, std::cout);
 
   std::ifstream oemFile(oemPath);
   const OemMessage message = readOem(oemFile, oemPath);

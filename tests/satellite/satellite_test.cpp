@@ -57,7 +57,7 @@ TEST(SatInit, StatesOfEachKind) {
   const double a = 7000 * 0.0001567856114959475;
   {
     TYPE_SATELLITE sat;
-    sat.sat_init(kEpoch, kElementsKmDeg);  // default kind 3
+    sat.sat_init(kEpoch, kElementsKmDeg, {}, std::cout);  // default kind 3
     EXPECT_EQ(sat.initialEpoch, kEpoch);
     const State6& s = sat.initialState;
     EXPECT_DOUBLE_EQ(s[0], a);
@@ -70,7 +70,7 @@ TEST(SatInit, StatesOfEachKind) {
   }
   {
     TYPE_SATELLITE sat;
-    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 1});
+    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 1}, std::cout);
     const State6 expected{a, 0.01, kPiRef / 4, kPiRef / 6, kPiRef / 3, kPiRef / 2};
     for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(sat.initialState[j], expected[j]) << j;
   }
@@ -78,7 +78,7 @@ TEST(SatInit, StatesOfEachKind) {
     // Kind 2: a Cartesian state on the orbit (vis-viva energy -1/(2a), and
     // radius a(1 - e cos E) with E from M = 90 degrees).
     TYPE_SATELLITE sat;
-    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 2});
+    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 2}, std::cout);
     const State6& x = sat.initialState;
     const double r = std::hypot(x[0], x[1], x[2]);
     const double v = std::hypot(x[3], x[4], x[5]);
@@ -94,7 +94,7 @@ TEST(SatInit, UnacceptedKindWarnsAndKeepsTheState) {
   sat.ephemeris.emplace(3);
   sat.nEph_ = 3;
   ConsoleCapture capture;
-  sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 5});
+  sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 5}, std::cout);
   EXPECT_EQ(capture.text(), "  >_< warning@sat_init\n unaccepted eleType, eleType = 5\n");
   EXPECT_EQ(sat.initialState, State6{});
   EXPECT_EQ(sat.initialEpoch, kEpoch);
@@ -108,7 +108,8 @@ TEST(SatInit, OptionalArgumentsAndFixedWidthTexts) {
   sat.sat_init(kEpoch, kElementsKmDeg,
                {.satNumber = 42, .name = "LEO one   ", .propagator = "two-body",
                 .Cd = 2.5, .amrDrag = 0.01, .F107 = 150, .Ap = 9, .reflectivity = 1.2,
-                .amrSRP = 0.03, .order = 20, .forceSwitches = switches});
+                .amrSRP = 0.03, .order = 20, .forceSwitches = switches},
+               std::cout);
   EXPECT_EQ(sat.satNumber, 42);
   EXPECT_EQ(sat.satName, "LEO one" + std::string(93, ' '));
   EXPECT_EQ(sat.propagator, "two-body  ");
@@ -123,7 +124,7 @@ TEST(SatInit, OptionalArgumentsAndFixedWidthTexts) {
 
   // Absent arguments keep their fields; texts longer than the field are cut.
   sat.sat_init(kEpoch, kElementsKmDeg,
-               {.name = std::string(120, 'x'), .propagator = "numerical-but-longer"});
+               {.name = std::string(120, 'x'), .propagator = "numerical-but-longer"}, std::cout);
   EXPECT_EQ(sat.satNumber, 42);
   EXPECT_EQ(sat.Cd, 2.5);
   EXPECT_EQ(sat.order, 20);
@@ -150,7 +151,7 @@ TEST(PrintSatellite, FreshRecord) {
 
 TEST(PrintSatellite, StateLinesInKmAndKmPerSecond) {
   TYPE_SATELLITE sat;
-  sat.sat_init(kEpoch, {7000, 0, 0, 0, 0, 0}, {.satNumber = 1, .name = "test sat"});
+  sat.sat_init(kEpoch, {7000, 0, 0, 0, 0, 0}, {.satNumber = 1, .name = "test sat"}, std::cout);
   const std::string text = report(sat);
   // Equatorial circular orbit at perigee: (7000, 0, 0) km and
   // (0, sqrt(GM/a), 0) km/s with GM = 398600.4415 km^3/s^2.
@@ -202,7 +203,7 @@ TEST(PrintSatellite, DynamicModelLines) {
   };
   for (const auto& c : cases) {
     TYPE_SATELLITE sat;
-    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 1, .order = c.order, .forceSwitches = c.switches});
+    sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 1, .order = c.order, .forceSwitches = c.switches}, std::cout);
     const std::string expected = kLongRule + " satellite number: 0\n name: \n" +
                                  " initial epoch: 2023-01-01 12:00:00.000     \n" +
                                  " propagator: numerical\n ------dynamic model------\n" + c.block +
@@ -213,7 +214,7 @@ TEST(PrintSatellite, DynamicModelLines) {
 
 TEST(PrintSatellite, CartesianKindPrintsNoStateLines) {
   TYPE_SATELLITE sat;
-  sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 2});
+  sat.sat_init(kEpoch, kElementsKmDeg, {.eleType = 2}, std::cout);
   EXPECT_EQ(report(sat).find("initial position"), std::string::npos);
   EXPECT_EQ(report(sat).find("initial velocity"), std::string::npos);
 }

@@ -34,18 +34,18 @@ void expectEpoch(const TYPE_T& t, int tType, double day, double sec, double tol 
 
 TEST(Create, DateAndMjdTexts) {
   TYPE_T t;
-  EXPECT_TRUE(t.create("date", "2000 01 01 00 00 00"));
+  EXPECT_TRUE(t.create("date", "2000 01 01 00 00 00", std::cout));
   EXPECT_EQ(t, (TYPE_T{1, 51544, 0, 51544}));
 
   // Commas separate too; trailing blanks of the kind are ignored; the clock
   // is not range-checked.
-  EXPECT_TRUE(t.create("date   ", "2023,1,1, 25, 0, 0.5"));
+  EXPECT_TRUE(t.create("date   ", "2023,1,1, 25, 0, 0.5", std::cout));
   EXPECT_EQ(t.day, 59945);
   EXPECT_EQ(t.sec, 90000.5);
   EXPECT_EQ(t.mjd, 90000.5 * 0.000011574074074074073 + 59945);
 
   t.tType = 2;
-  EXPECT_TRUE(t.create("MJD", "60000 43200"));
+  EXPECT_TRUE(t.create("MJD", "60000 43200", std::cout));
   EXPECT_EQ(t, (TYPE_T{1, 60000, 43200, 60000.5}));
 }
 
@@ -53,14 +53,14 @@ TEST(Create, RejectedTextsStopAfterTheirLines) {
   {
     ConsoleCapture capture;
     TYPE_T t;
-    EXPECT_THROW(t.create("Date  ", "2000 01 01 00 00 00"), ProgramStop);
+    EXPECT_THROW(t.create("Date  ", "2000 01 01 00 00 00", std::cout), ProgramStop);
     EXPECT_EQ(capture.text(), " error @suboruitne create.\n invalid input. strType = Date  \n");
   }
   for (const char* text : {"2023-01-01 12:00:00", "2023 01 01 12", "", "2023/01/01 12 00 00",
                            "2023 01 01 12 00 nan"}) {
     ConsoleCapture capture;
     TYPE_T t;
-    EXPECT_THROW(t.create("date", text), ProgramStop) << text;
+    EXPECT_THROW(t.create("date", text, std::cout), ProgramStop) << text;
     EXPECT_NE(capture.text().find("input conversion error"), std::string::npos) << text;
   }
 }
@@ -68,7 +68,7 @@ TEST(Create, RejectedTextsStopAfterTheirLines) {
 TEST(Create, DateDroppedIn1582GivesTheDefaultEpoch) {
   ConsoleCapture capture;
   TYPE_T t{1, 5, 6, 7};
-  EXPECT_FALSE(t.create("date", "1582 10 10 00 00 00"));
+  EXPECT_FALSE(t.create("date", "1582 10 10 00 00 00", std::cout));
   EXPECT_EQ(t, TYPE_T{});
   EXPECT_EQ(capture.text(), " Subroutine:date2JD, This is an invalid calendar date!!!!!\n");
 }
@@ -103,11 +103,11 @@ TEST(Calendar, Date2MjdAndDate2Jd) {
   for (const auto& c : cases) {
     double mjd = -1;
     double sec = -1;
-    ASSERT_TRUE(date2MJD(c.year, c.month, c.day, 123.5, mjd, sec));
+    ASSERT_TRUE(date2MJD(c.year, c.month, c.day, 123.5, mjd, sec, std::cout));
     EXPECT_EQ(mjd, c.mjd) << c.year << "-" << c.month << "-" << c.day;
     EXPECT_EQ(sec, 123.5);
     double jd = -1;
-    ASSERT_TRUE(date2JD(c.year, c.month, c.day, jd));
+    ASSERT_TRUE(date2JD(c.year, c.month, c.day, jd, std::cout));
     EXPECT_EQ(jd, c.mjd + 2400000.5);
   }
 }
@@ -117,10 +117,10 @@ TEST(Calendar, InvalidDatesOf1582LeaveTheResults) {
     ConsoleCapture capture;
     double mjd = 7;
     double sec = 8;
-    EXPECT_FALSE(date2MJD(1582, 10, day, 1, mjd, sec));
+    EXPECT_FALSE(date2MJD(1582, 10, day, 1, mjd, sec, std::cout));
     EXPECT_EQ(mjd, 7);
     EXPECT_EQ(sec, 8);
-    EXPECT_EQ(date2T(1582, 10, day, 1), TYPE_T{});
+    EXPECT_EQ(date2T(1582, 10, day, 1, std::cout), TYPE_T{});
     const std::string line = " Subroutine:date2JD, This is an invalid calendar date!!!!!\n";
     EXPECT_EQ(capture.text(), line + line);  // once from each call
   }
@@ -133,13 +133,13 @@ TEST(Calendar, Date2MjdAgreesWithIntegerFormulaAfter1582) {
       for (int day : {1, 15, 28}) {
         double mjd = 0;
         double sec = 0;
-        ASSERT_TRUE(date2MJD(year, month, day, 0, mjd, sec));
+        ASSERT_TRUE(date2MJD(year, month, day, 0, mjd, sec, std::cout));
         EXPECT_EQ(mjd, ymdhms2MJD(year, month, day, 0, 0, 0)) << year << "-" << month << "-" << day;
       }
     }
   }
   EXPECT_NEAR(ymdhms2MJD(2000, 1, 1, 12, 30, 36), 51544.5 + 0.02125, 1e-9);
-  EXPECT_EQ(date2T(2000, 1, 1, 43200), (TYPE_T{1, 51544, 43200, 51544.5}));
+  EXPECT_EQ(date2T(2000, 1, 1, 43200, std::cout), (TYPE_T{1, 51544, 43200, 51544.5}));
 }
 
 TEST(Calendar, JD2dateKnownDaysAndSplits) {
@@ -207,19 +207,19 @@ TEST(DateText, CalendarFormAndRounding) {
   };
   for (const auto& c : cases) {
     TYPE_T t{1, c.day, c.sec, 0};
-    EXPECT_EQ(t.date(), c.text) << c.day << " " << c.sec;
+    EXPECT_EQ(t.date(std::cout), c.text) << c.day << " " << c.sec;
   }
 }
 
 TEST(DateText, OtherScalesAndOutOfRange) {
   {
     ConsoleCapture capture;
-    EXPECT_EQ((TYPE_T{2, 60000, 0, 60000}).date(), std::string(28, ' '));
+    EXPECT_EQ((TYPE_T{2, 60000, 0, 60000}).date(std::cout), std::string(28, ' '));
     EXPECT_EQ(capture.text(), " error @subroutine show.\n Invalid input: ttype = 2\n");
   }
   {
     ConsoleCapture capture;
-    EXPECT_EQ((TYPE_T{1, 1e12, 5, 0}).date(), std::string(28, ' '));
+    EXPECT_EQ((TYPE_T{1, 1e12, 5, 0}).date(std::cout), std::string(28, ' '));
     EXPECT_EQ(capture.text(), " error @suborutine date\n Ivalid time: day = 1e+12, sec = 5\n");
   }
   // An epoch that is not a number has no calendar date either (it used to
@@ -235,7 +235,7 @@ TEST(DateText, OtherScalesAndOutOfRange) {
   };
   for (const auto& c : notANumber) {
     ConsoleCapture capture;
-    EXPECT_EQ((TYPE_T{1, c.day, c.sec, 0}).date(), std::string(28, ' '));
+    EXPECT_EQ((TYPE_T{1, c.day, c.sec, 0}).date(std::cout), std::string(28, ' '));
     EXPECT_EQ(capture.text(), std::string(" error @suborutine date\n") + c.line);
   }
 }
@@ -253,10 +253,10 @@ TEST(UtcToTdt, BuiltInLeapSteps) {
   for (const auto& s : steps) {
     double day = 0;
     double sec = 0;
-    UTC2TDT(s.mjd, 0, day, sec);
+    UTC2TDT(s.mjd, 0, day, sec, std::cout);
     EXPECT_EQ(day, s.mjd);
     EXPECT_NEAR(sec, s.leap + 32.184, 1e-9) << s.mjd;
-    UTC2TDT(s.mjd - 1, 86399, day, sec);  // one second earlier: one second less, carried
+    UTC2TDT(s.mjd - 1, 86399, day, sec, std::cout);  // one second earlier: one second less, carried
     EXPECT_EQ(day, s.mjd);
     EXPECT_NEAR(sec, s.leap - 1 + 32.184 - 1, 1e-9) << s.mjd;
   }
@@ -271,7 +271,7 @@ TEST(UtcToTdt, BeforeTheTableGoesOnWithTheHistoricalCount) {
     ConsoleCapture capture;
     double day = 0;
     double sec = 0;
-    UTC2TDT(c.mjd, 100, day, sec);
+    UTC2TDT(c.mjd, 100, day, sec, std::cout);
     EXPECT_EQ(day, c.mjd);
     EXPECT_NEAR(sec, 100 + c.leap + 32.184, 1e-9) << c.mjd;
     EXPECT_EQ(capture.text(), " Out of range of this subroutine: UTC2TDT\n");
@@ -280,13 +280,13 @@ TEST(UtcToTdt, BeforeTheTableGoesOnWithTheHistoricalCount) {
 
 TEST(UtcToTdt, EpochConversionsBothWays) {
   TYPE_T t{1, 57754, 0, 57754};
-  t.toTDT();
+  t.toTDT(std::cout);
   expectEpoch(t, 2, 57754, 69.184, 1e-9);
   EXPECT_EQ(t.mjd, t.sec * 0.000011574074074074073 + t.day);
 
   // TDT -> UTC always takes 69.184 s off, even for 2000.
   TYPE_T old{2, 51544, 10, 0};
-  old.toUTC();
+  old.toUTC(std::cout);
   expectEpoch(old, 1, 51543, 86340.816, 1e-9);
   EXPECT_EQ(old.mjd, old.sec * 0.000011574074074074073 + old.day);
 
@@ -316,13 +316,13 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
     TYPE_T t = original;
     {
       ConsoleCapture capture;
-      t.toUTC();
+      t.toUTC(std::cout);
       EXPECT_EQ(capture.text(), c.toUtc);
       EXPECT_EQ(t, original);
     }
     if (c.toTdt) {
       ConsoleCapture capture;
-      t.toTDT();
+      t.toTDT(std::cout);
       EXPECT_EQ(capture.text(), c.toTdt);
       EXPECT_EQ(t, original);
     }
@@ -341,8 +341,8 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
     TYPE_T viaBdt = original;
     TYPE_T viaGps = original;
     ConsoleCapture capture;
-    viaBdt.toBDST(week, sow);
-    viaGps.toGPST(week, sow);
+    viaBdt.toBDST(week, sow, std::cout);
+    viaGps.toGPST(week, sow, std::cout);
     EXPECT_EQ(capture.text(), std::string(c.text) + c.text);
     EXPECT_EQ(viaBdt, original);
     EXPECT_EQ(viaGps, original);
@@ -350,7 +350,7 @@ TEST(UtcToTdt, UnconvertibleScalesWarnAndKeepTheEpoch) {
 
   ConsoleCapture capture;
   TYPE_T t{1, 1, 2, 3};
-  t.toReserved();
+  t.toReserved(std::cout);
   EXPECT_EQ(capture.text(), " unfinished part.\n");
   EXPECT_EQ(t, (TYPE_T{1, 1, 2, 3}));
 }
@@ -361,13 +361,13 @@ TEST(Weeks, BdtOrigin) {
   double week = 0;
   double sow = 0;
   TYPE_T t{2, 53736, 65.184, 0};
-  t.toBDST(week, sow);
+  t.toBDST(week, sow, std::cout);
   EXPECT_EQ(week, 0);
   EXPECT_NEAR(sow, 0, 1e-9);
   expectEpoch(t, 4, 0, sow);
 
   TYPE_T before{2, 53736, 65.183, 0};
-  before.toBDST(week, sow);
+  before.toBDST(week, sow, std::cout);
   EXPECT_EQ(week, -1);
   EXPECT_NEAR(sow, 604799.999, 1e-6);
   EXPECT_EQ(before.tType, 4);
@@ -384,22 +384,22 @@ TEST(Weeks, GpsAndBdtWeeksOfNewYear2023) {
   // first day may land one week low with the second of week past 604800:
   // compare the instant, seconds since the BDT origin.
   TYPE_T bdt{1, 59945, 0, 59945};
-  bdt.toBDST(week, sow);
+  bdt.toBDST(week, sow, std::cout);
   EXPECT_NEAR(week * 604800 + sow, 887 * 604800.0 + 4, 1e-6);
   expectEpoch(bdt, 4, 887 * 7, 4, 1e-9);  // the record itself is normalised
 
   TYPE_T gps{1, 59945, 0, 59945};
-  gps.toGPST(week, sow);
+  gps.toGPST(week, sow, std::cout);
   EXPECT_EQ(week, 2243);
   EXPECT_NEAR(sow, 18, 1e-9);
   expectEpoch(gps, 5, 2243 * 7, 18, 1e-9);
 
   // A GPST record gives its week without change; to BDT it loses 14 s.
   TYPE_T again = gps;
-  again.toGPST(week, sow);
+  again.toGPST(week, sow, std::cout);
   EXPECT_EQ(again, gps);
   EXPECT_EQ(week, 2243);
-  again.toBDST(week, sow);
+  again.toBDST(week, sow, std::cout);
   EXPECT_EQ(again.tType, 4);
   EXPECT_EQ(week, 887);  // from a BDT record the week is floor(day/7)
   EXPECT_NEAR(sow, 4, 1e-9);
@@ -408,10 +408,10 @@ TEST(Weeks, GpsAndBdtWeeksOfNewYear2023) {
 TEST(Weeks, GpstOriginToTdt) {
   // GPST 1980-01-06 00:00:00 = TT 1980-01-06 00:00:51.184 (19 s + 32.184 s).
   TYPE_T t{5, 0, 0, 0};
-  t.toTDT();
+  t.toTDT(std::cout);
   expectEpoch(t, 2, 44244, 51.184, 1e-9);
   TYPE_T b{4, 0, 86399, 0};  // BDT day 0, one second before midnight
-  b.toTDT();
+  b.toTDT(std::cout);
   expectEpoch(b, 2, 53737, 64.184, 1e-9);
 }
 

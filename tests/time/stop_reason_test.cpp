@@ -25,7 +25,7 @@ TEST(StopReasonTest, EpochTextFailuresCarryTheirReason) {
     test_support::ConsoleCapture capture;
     TYPE_T epoch;
     try {
-      epoch.create(c.kind, c.text);
+      epoch.create(c.kind, c.text, std::cout);
       ADD_FAILURE() << "no stop for " << c.kind << " " << c.text;
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitStatus(), 0);

@@ -40,8 +40,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 TleOptions captured(std::ostringstream& console) {
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   return o;
 }
 
@@ -135,7 +134,7 @@ TEST(TleFile, MissingFileIsAnErrorAndIsNotCreated) {
   TempDir dir("missing");
   std::vector<TYPE_TLE> records;
   const std::string path = dir.file("none.tle");
-  EXPECT_THROW(TLE_readFile(3, records, path), DataFileError);
+  EXPECT_THROW(TLE_readFile(3, records, path, TleOptions(std::cout)), DataFileError);
   EXPECT_FALSE(std::filesystem::exists(path));
   TYPE_TLE r;
   EXPECT_THROW(TLE_appendFile(r, path), OutputFileError);

@@ -28,8 +28,7 @@ constexpr double kKm = 6378.1363;
 constexpr double kKmS = 7.905366149846076;
 
 std::vector<TYPE_TLE> catalogue(std::ostream& console) {
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   return readTleFile(KESTA_TEST_FIXTURES "/tle/catalogue.tle", o);
 }
 
@@ -66,8 +65,7 @@ TEST(TlePrediction, TemeStatesMatchIndependentModel) {
   std::ostringstream console;
   std::vector<TYPE_TLE> records = catalogue(console);
   const std::vector<double> days{0.0, 0.5, 1.0};
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   const TlePredictionResult result =
       TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, days, 2, false, false, o, quietSettings());
   EXPECT_EQ(result.failureMarker, 1101);
@@ -130,8 +128,7 @@ TEST(TlePrediction, J2000StatesMatchIndependentRotation) {
   std::ostringstream console;
   std::vector<TYPE_TLE> records = catalogue(console);
   records.resize(12);
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   std::vector<TYPE_TLE> byDays = records;
   const std::vector<double> days{0.0, 0.5, 1.0};
   TLE_orbitPrediction(12, byDays, days, 1, false, false, o, quietSettings());
@@ -170,8 +167,7 @@ TEST(TlePrediction, MjdTimesMarkerResetAndNoTimes) {
   std::ostringstream console;
   std::vector<TYPE_TLE> records = catalogue(console);
   records.resize(3);
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   const double epochMjd = (records[2].jdEpoch - 2400000.5) + records[2].jdEpochFrac;
   const std::vector<double> mjd{epochMjd + 0.25, epochMjd + 1.0};
   const std::vector<double> days{0.25, 1.0};
@@ -207,9 +203,7 @@ TEST(TlePrediction, ThreadsGiveTheSameResults) {
     std::vector<TYPE_TLE> fresh = catalogue(c1);
     c1.str("");
     c2.str("");
-    TleOptions o1, o2;
-    o1.console = &c1;
-    o2.console = &c2;
+    TleOptions o1(c1), o2(c2);
     TlePredictionSettings s = quietSettings();
     TLE_orbitPrediction(static_cast<std::int32_t>(fresh.size()), fresh, times, 2, false, false, o1, s);
     s.threads = 2;
@@ -238,8 +232,7 @@ TEST(TlePrediction, J2000StatesUseTheGivenDataContext) {
   std::ostringstream console;
   std::vector<TYPE_TLE> records = catalogue(console);
   records.resize(6);
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   std::vector<double> days;
   for (int k = 0; k <= 8; ++k) days.push_back(0.125 * k);
   const auto predict = [&](const std::shared_ptr<const DataContext>& data, int threads) {
@@ -289,8 +282,7 @@ TEST(TlePrediction, SavedEphemerisFiles) {
   std::vector<TYPE_TLE> records = catalogue(console);
   records.resize(1);  // 00005, epoch 2000-06-27 18:50:19.733568 UTC (day 179 of a leap year)
   console.str("");
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   o.outputDir = tmp.dir();
   const std::vector<double> days{0.0, 0.25};
   TLE_orbitPrediction(1, records, days, 2, true, true, o, quietSettings());
@@ -346,8 +338,7 @@ TEST(TlePrediction, StatesAndElementsAtEpoch) {
   std::ostringstream console;
   std::vector<TYPE_TLE> records = catalogue(console);
   records.resize(3);
-  TleOptions o;
-  o.console = &console;
+  TleOptions o(console);
   o.outputDir = tmp.dir();
   console.str("");
   EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 0);
