@@ -824,6 +824,7 @@ class FormatParser {
     Format::Edit edit{kind, 0, 0};
     if (kind == Format::Kind::A) {
       if (width == 0) fail("A edit descriptor with width 0");
+      if (width > kMaxWidth) fail("width too large");
       edit.width = width < 0 ? -1 : static_cast<int>(width);
     } else {
       if (width < 0) fail("width missing");

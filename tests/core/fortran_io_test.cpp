@@ -186,7 +186,10 @@ TEST(FortranFormat, ParsesGroupsRepeatsAndBlanks) {
 TEST(FortranFormat, UnreadableFormatsThrowNamingFormatAndField) {
   const char* bad[] = {"(F10)",    "(I)",        "(Q5)",    "(3(I4)",   "(I4))",     "(E10.0)",
                        "(0I4)",    "('abc)",     "(A0)",    "(F10.3x)", "(3'ab')",   "(F.3)",
-                       "(EN12.4)", "(I4,D10.3)", "(ES0.3)", "(I4) x",   "(2000000X)"};
+                       "(EN12.4)", "(I4,D10.3)", "(ES0.3)", "(I4) x",   "(2000000X)",
+                       // A field of a character width no record can hold (found by
+                       // fuzzing: the writer then asked for gigabytes).
+                       "(2A99999999999999999999999999/)", "(A100001)", "(F100001.2)"};
   for (const char* text : bad) {
     try {
       const Format f(text);
