@@ -145,7 +145,9 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     if (records.empty()) {
       throw DataFileError(args[0], counts.blocks == 0 ? "holds no element set"
                                                       : "holds no readable element set (" +
-                                                            std::to_string(counts.skipped) + " blocks skipped)");
+                                                            std::to_string(counts.skipped) +
+                                                            (counts.skipped == 1 ? " block" : " blocks") +
+                                                            " skipped)");
     }
     createOutputFolder(options.outputDir + "ephTLE");
     const TlePredictionResult result =
