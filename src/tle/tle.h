@@ -1,9 +1,9 @@
 #pragma once
 // The two-line element catalogue: TLE records, reading, writing and
-// appending TLE files (blocks of a name line and the two element lines),
-// parsing the lines into numbers, selection by catalogue number, name or
-// orbit type, the orbit class, the ephemeris file of one record and the
-// write-back of the element lines from the element fields.
+// appending TLE files (blocks of an optional name line and the two element
+// lines), parsing the lines into numbers, selection by catalogue number,
+// name or orbit type, the orbit class, the ephemeris file of one record and
+// the write-back of the element lines from the element fields.
 //
 // Prediction (TLE_orbitPrediction, TLE_PV0, TLE_kpl0) is in
 // tle_prediction.h and the fit of the elements to an ephemeris in tle_fit.h.
