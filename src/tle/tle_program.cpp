@@ -104,9 +104,14 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
         throw BadArgument("--verification takes a TLE file and optionally --grav 72|721|84");
       }
       const std::int32_t grav = args.size() == 4 ? gravity(args[3]) : 72;
+      std::error_code error;
+      if (std::filesystem::is_directory(args[1], error)) {
+        throw DataFileError(args[1], "is a directory, not a TLE file");
+      }
       std::ifstream in(args[1]);
       if (!in) throw DataFileError(args[1], "cannot be opened for reading");
-      runVerification(in, out, grav);
+      // A file without one element set has verified nothing.
+      if (runVerification(in, out, grav).objects == 0) throw DataFileError(args[1], "holds no element set");
       return exit_status::kSuccess;
     }
     if (args.size() < 5) throw BadArgument("expected TLE_FILE FIRST LAST STEP FRAME");

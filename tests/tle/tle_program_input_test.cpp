@@ -183,6 +183,26 @@ TEST(TlePredictionInput, StatusMessageAndFilesPerFault) {
   }
 }
 
+// The verification mode refuses a directory and a file without an element
+// set as the catalogue run does.
+TEST(TlePredictionInput, VerificationNeedsAnElementSet) {
+  Scratch dir("verification");
+  writeText(dir.path() / "empty.tle", "");
+  writeText(dir.path() / "garbage.tle", "# only a comment\nhello\n");
+  fs::create_directory(dir.path() / "folder.tle");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& c : {Case{"empty.tle", "Error: data file \"empty.tle\": holds no element set"},
+                        Case{"garbage.tle", "Error: data file \"garbage.tle\": holds no element set"},
+                        Case{"folder.tle", "Error: data file \"folder.tle\": is a directory, not a TLE file"}}) {
+    const ProgramRun r = runIn(dir.path(), {"--verification", c.file});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 // The same catalogue number twice: each set keeps its own file, equal to
 // the file of a run of that set alone, whatever the number of threads.
 TEST(TlePredictionInput, RepeatedCatalogueNumberKeepsBothSets) {
