@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <system_error>
 
 #include "kesta/core/constants.h"
 #include "kesta/core/fortran_io.h"
@@ -58,43 +59,123 @@ void requireFolder(const std::string& fileName) {
   }
 }
 
-// Reads up to `count` blocks; warns about a short file only when asked.
+bool isElementLine(std::string_view line, char number) {
+  return line.size() >= 2 && line[0] == number && line[1] == ' ';
+}
+
+// Why a pair of element lines cannot be used, or empty when it can: both
+// lines hold at least 69 columns (longer lines are cut), only printable
+// characters in those columns (a tab shifts every field after it), the
+// right line numbers, readable fields, the same catalogue number on both
+// lines and an epoch day within its year (1 to the year's length plus
+// 0.99999999).
+std::string pairProblem(std::string_view l1, std::string_view l2) {
+  for (const std::string_view* line : {&l1, &l2}) {
+    const char number = line == &l1 ? '1' : '2';
+    if (line->size() < kLineWidth) {
+      return std::string("element line ") + number + " has " + std::to_string(line->size()) + " of its " +
+             std::to_string(kLineWidth) + " columns";
+    }
+    for (std::size_t c = 0; c < kLineWidth; ++c) {
+      const auto ch = static_cast<unsigned char>((*line)[c]);
+      if (ch < 0x20 || ch > 0x7e) {
+        return std::string("element line ") + number + " holds a " + (ch == '\t' ? "tab" : "control character") +
+               " in column " + std::to_string(c + 1);
+      }
+    }
+  }
+  try {
+    const TleFields f = parseTleLines(l1, l2);
+    if (f.satNum != f.satNum2) {
+      return "catalogue numbers " + std::to_string(f.satNum) + " and " + std::to_string(f.satNum2) + " differ";
+    }
+    const std::int32_t year = f.epochYear < 57 ? 2000 + f.epochYear : 1900 + f.epochYear;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const double lastDay = (leap ? 366.0 : 365.0) + 0.99999999;
+    if (!(f.epochDay >= 1.0 && f.epochDay <= lastDay)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "epoch day %.8f outside 1 to %.8f of %d", f.epochDay, lastDay, year);
+      return text;
+    }
+  } catch (const TleFormatError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// Reads up to `count` blocks: an optional name line and the two element
+// lines. A block that is not a complete, well-formed pair (a name or a line
+// 1 without what follows it, a line 2 without its line 1, a pair refused
+// by pairProblem) is skipped with a warning naming its first line, and
+// counted in `counts`. Blank lines between blocks are passed over. Warns
+// about a short file only when asked.
 std::int32_t readBlocks(std::int32_t count, std::vector<TYPE_TLE>& records, std::istream& in,
-                        const TleOptions& options, bool warnShort) {
+                        const TleOptions& options, bool warnShort, TleReadCounts& counts) {
   records.clear();
+  counts = {};
   std::int32_t blocks = 0;
-  std::string name, l1, l2;
+  long lineNo = 0;
+  std::string line;
+  bool pending = false;  // `line` was read but not used yet
+  auto next = [&]() -> bool {
+    if (pending) {
+      pending = false;
+      return true;
+    }
+    if (!std::getline(in, line)) return false;
+    ++lineNo;
+    return true;
+  };
+  auto skip = [&](long at, const std::string& why) {
+    ++counts.skipped;
+    say(options, "WARNING: TLE block at line " + std::to_string(at) + " skipped (" + why +
+                     "). @subroutine TLE_readFile");
+  };
   while (blocks < count) {
-    if (!std::getline(in, name)) break;
-    if (stripLineEnd(name).empty() && in.peek() == std::char_traits<char>::eof()) break;  // final empty line
-    if (!std::getline(in, l1) || !std::getline(in, l2)) {
-      // An incomplete block ends the reading.
+    if (!next()) break;
+    if (stripLineEnd(line).empty()) continue;  // blank line between blocks
+    ++blocks;
+    ++counts.blocks;
+    const long start = lineNo;
+    TYPE_TLE r;
+    if (!isElementLine(line, '1')) {
+      if (isElementLine(line, '2')) {
+        skip(start, "element line 2 without its line 1");
+        continue;
+      }
+      r.name = cut(line, kNameWidth);
+      if (!next()) {
+        skip(start, "the file ends after the name line");
+        break;
+      }
+      if (!isElementLine(line, '1')) {
+        pending = true;  // may start the next block
+        skip(start, "the name line is not followed by element line 1");
+        continue;
+      }
+    }
+    const std::string l1(stripLineEnd(line));
+    if (!next()) {
+      skip(start, "the file ends before element line 2");
       break;
     }
-    ++blocks;
-    TYPE_TLE r;
-    r.name = cut(name, kNameWidth);
-    r.line1 = cut(l1, kLineWidth);
-    r.line2 = cut(l2, kLineWidth);
-    try {
-      const char n1 = r.line1.empty() ? ' ' : r.line1.front(), n2 = r.line2.empty() ? ' ' : r.line2.front();
-      if (n1 != '1' || n2 != '2') {
-        throw TleFormatError(std::string("line numbers are ") + n1 + " and " + n2 + ", not 1 and 2");
-      }
-      const TleFields f = parseTleLines(r.line1, r.line2);
-      if (f.satNum != f.satNum2) {
-        throw TleFormatError("catalogue numbers " + std::to_string(f.satNum) + " and " +
-                             std::to_string(f.satNum2) + " differ");
-      }
-      TLE_parse(r);
-    } catch (const std::exception& e) {
-      say(options, "WARNING: bad TLE block " + std::to_string(blocks) + " skipped (" + e.what() +
-                       "). @subroutine TLE_readFile");
+    if (!isElementLine(line, '2')) {
+      pending = true;
+      skip(start, "element line 1 is not followed by element line 2");
       continue;
     }
-    for (const std::string* line : {&r.line1, &r.line2}) {
-      if (!tleChecksumValid(*line)) {
-        say(options, "WARNING: checksum of TLE line " + std::string(1, line->front()) + " of object " +
+    const std::string l2(stripLineEnd(line));
+    const std::string problem = pairProblem(l1, l2);
+    if (!problem.empty()) {
+      skip(start, problem);
+      continue;
+    }
+    r.line1 = l1.substr(0, kLineWidth);
+    r.line2 = l2.substr(0, kLineWidth);
+    TLE_parse(r);
+    for (const std::string* element : {&r.line1, &r.line2}) {
+      if (!tleChecksumValid(*element)) {
+        say(options, "WARNING: checksum of TLE line " + std::string(1, element->front()) + " of object " +
                          std::to_string(r.satNum) + " does not match. @subroutine TLE_readFile");
       }
     }
@@ -108,6 +189,25 @@ std::int32_t readBlocks(std::int32_t count, std::vector<TYPE_TLE>& records, std:
   return static_cast<std::int32_t>(records.size());
 }
 
+// Opens a TLE file for reading: a missing or unreadable file, or a
+// directory, is a DataFileError.
+std::ifstream openTleFile(const std::string& fileName) {
+  std::error_code error;
+  if (std::filesystem::is_directory(fileName, error)) {
+    throw DataFileError(fileName, "is a directory, not a TLE file");
+  }
+  std::ifstream in(fileName, std::ios::in);
+  if (!in) throw DataFileError(fileName, "cannot be opened for reading (missing or unreadable)");
+  return in;
+}
+
+// Closes a written file and reports a failed write (a full disk shows only
+// when the buffer is flushed).
+void finishWrite(std::ofstream& out, const std::string& fileName) {
+  out.close();
+  if (out.fail()) throw OutputFileError(fileName, "write failed");
+}
+
 void writeBlock(std::ostream& out, const TYPE_TLE& r) {
   out << r.name << '\n' << r.line1 << '\n' << r.line2 << '\n';
 }
@@ -117,20 +217,29 @@ void writeBlock(std::ostream& out, const TYPE_TLE& r) {
 std::int32_t TLE_readFile(std::int32_t count, std::vector<TYPE_TLE>& records, const std::string& fileName,
                           const TleOptions& options) {
   // Read-only: a missing file is never created.
-  std::ifstream in(fileName, std::ios::in);
-  if (!in) throw DataFileError(fileName, "cannot be opened for reading (missing or unreadable)");
-  return readBlocks(std::max(count, 0), records, in, options, true);
+  std::ifstream in = openTleFile(fileName);
+  TleReadCounts counts;
+  return readBlocks(std::max(count, 0), records, in, options, true, counts);
 }
 
 std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options) {
-  std::ifstream in(fileName, std::ios::in);
-  if (!in) throw DataFileError(fileName, "cannot be opened for reading (missing or unreadable)");
-  return readTleStream(in, options);
+  TleReadCounts counts;
+  return readTleFile(fileName, options, counts);
+}
+
+std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options, TleReadCounts& counts) {
+  std::ifstream in = openTleFile(fileName);
+  return readTleStream(in, options, counts);
 }
 
 std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options) {
+  TleReadCounts counts;
+  return readTleStream(in, options, counts);
+}
+
+std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options, TleReadCounts& counts) {
   std::vector<TYPE_TLE> records;
-  readBlocks(INT_MAX, records, in, options, false);
+  readBlocks(INT_MAX, records, in, options, false, counts);
   return records;
 }
 
@@ -140,7 +249,7 @@ void TLE_writeFile(std::int32_t count, const std::vector<TYPE_TLE>& records, con
   if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
   const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   for (std::size_t i = 0; i < n; ++i) writeBlock(out, records[i]);
-  if (!out) throw OutputFileError(fileName, "write failed");
+  finishWrite(out, fileName);
 }
 
 void TLE_appendFile(const TYPE_TLE& record, const std::string& fileName) {
@@ -150,7 +259,7 @@ void TLE_appendFile(const TYPE_TLE& record, const std::string& fileName) {
   std::ofstream out(fileName, std::ios::out | std::ios::app);
   if (!out) throw OutputFileError(fileName, "cannot be opened for appending");
   writeBlock(out, record);
-  if (!out) throw OutputFileError(fileName, "write failed");
+  finishWrite(out, fileName);
 }
 
 void TLE_parse(TYPE_TLE& r) {
@@ -326,7 +435,7 @@ void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleO
     if (std::isnan(c[1])) continue;  // a column the prediction could not fill
     out << tleEphemerisLine(c) << '\n';
   }
-  if (!out) throw OutputFileError(fileName, "write failed");
+  finishWrite(out, fileName);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 // The two-line element catalogue: TLE records, reading, writing and
-// appending TLE files (blocks of a name line and the two element lines),
-// parsing the lines into numbers, selection by catalogue number, name or
-// orbit type, the orbit class, the ephemeris file of one record and the
-// write-back of the element lines from the element fields.
+// appending TLE files (blocks of an optional name line and the two element
+// lines), parsing the lines into numbers, selection by catalogue number,
+// name or orbit type, the orbit class, the ephemeris file of one record and
+// the write-back of the element lines from the element fields.
 //
 // Prediction (TLE_orbitPrediction, TLE_PV0, TLE_kpl0) is in
 // tle_prediction.h and the fit of the elements to an ephemeris in tle_fit.h.
@@ -69,20 +69,35 @@ struct TleOptions {
 // Capacity of the selection lists.
 inline constexpr std::size_t kTleSelectionCapacity = 10000;
 
+// How many blocks a reading met and how many of them it skipped.
+struct TleReadCounts {
+  std::int32_t blocks = 0;   // blocks met, complete or not
+  std::int32_t skipped = 0;  // blocks that were not a usable element set
+};
+
 // Reads up to `count` blocks of `fileName` (opened read-only: a missing file
-// is a DataFileError, never created) and parses each. CRLF line ends are
-// read. Reading stops at the first incomplete block with the warning lines
-// "WARNING: insufficient data in TLE file. @subroutine TLE_readFile" and
-// " Objects number in file is <n> , while need Objects number in file is
-// <count>". A block whose lines do not parse, whose line numbers are not 1
-// and 2 or whose two catalogue numbers differ is skipped with a warning; a
-// wrong checksum is a warning only. `records` receives the records read; the
-// number read is returned.
+// or a directory is a DataFileError, never created) and parses each. A block
+// is an optional name line and the two element lines; blank lines between
+// blocks are passed over; CRLF line ends are read. A block that is not a
+// complete, well-formed pair of element lines is skipped with the warning
+// " WARNING: TLE block at line <n> skipped (<why>). @subroutine
+// TLE_readFile", <n> being its first line: a name or line 1 without what
+// follows it, a line 2 alone, a line shorter than 69 columns or holding a
+// tab or control character, fields that do not parse, line numbers other
+// than 1 and 2, two catalogue numbers, an epoch day outside 1 to the year's
+// length + 0.99999999. A wrong checksum is a warning only. When fewer than
+// `count` blocks are met the warning lines "WARNING: insufficient data in
+// TLE file. @subroutine TLE_readFile" and " Objects number in file is <n> ,
+// while need Objects number in file is <count>" follow. `records` receives
+// the records read; the number read is returned.
 std::int32_t TLE_readFile(std::int32_t count, std::vector<TYPE_TLE>& records, const std::string& fileName,
                           const TleOptions& options);
 // Reads every block of the file, or of a stream, with the checks above.
 std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options);
 std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options);
+// The same, with the numbers of blocks met and skipped.
+std::vector<TYPE_TLE> readTleFile(const std::string& fileName, const TleOptions& options, TleReadCounts& counts);
+std::vector<TYPE_TLE> readTleStream(std::istream& in, const TleOptions& options, TleReadCounts& counts);
 
 // Writes the first `count` records as blocks, replacing the file. A folder
 // that does not exist, or a failed write, is an OutputFileError.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -56,13 +57,31 @@ std::unique_ptr<TemeToJ2000> makeRotation(const TlePredictionSettings& s,
   return s.rotation ? s.rotation() : frameCellTemeToJ2000(data);
 }
 
-std::string ephFileName(const TleOptions& o, std::int32_t satNum) {
-  char name[32];
-  std::snprintf(name, sizeof name, "Eph_%05d.txt", satNum);
-  return o.outputDir + "ephTLE/" + name;
+// Closes a written file and reports a failed write (a full disk shows only
+// when the buffer is flushed).
+void finishWrite(std::ofstream& out, const std::string& fileName) {
+  out.close();
+  if (out.fail()) throw OutputFileError(fileName, "write failed");
 }
 
 }  // namespace
+
+std::vector<std::string> tleFileStems(const std::vector<TYPE_TLE>& records, std::size_t count) {
+  std::vector<std::string> stems;
+  stems.reserve(std::min(count, records.size()));
+  std::map<std::int32_t, int> seen;
+  for (std::size_t i = 0; i < count && i < records.size(); ++i) {
+    const int occurrence = ++seen[records[i].satNum];
+    char stem[32];
+    if (occurrence == 1) {
+      std::snprintf(stem, sizeof stem, "%05d", static_cast<int>(records[i].satNum));
+    } else {
+      std::snprintf(stem, sizeof stem, "%05d_%d", static_cast<int>(records[i].satNum), occurrence);
+    }
+    stems.emplace_back(stem);
+  }
+  return stems;
+}
 
 std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& settings) {
   return settings.data ? settings.data : std::make_shared<const DataContext>();
@@ -192,6 +211,22 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
 
   std::vector<std::string> logs(n);
   std::vector<char> failed(n, 0);
+  // One file per record: a catalogue number met again gets the file name
+  // with a suffix ("Eph_00005_2.txt"), and a warning, so no record's file
+  // replaces or mixes with another's whatever the number of threads.
+  std::vector<std::string> ephFiles;
+  if (save) {
+    const std::vector<std::string> stems = tleFileStems(records, n);
+    ephFiles.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ephFiles.push_back(options.outputDir + "ephTLE/Eph_" + stems[i] + ".txt");
+      if (stems[i].find('_') != std::string::npos) {
+        logs[i] += " WARNING: catalogue number " + std::to_string(records[i].satNum) +
+                   " is repeated in the catalogue; this set is written to Eph_" + stems[i] +
+                   ".txt. @TLE_orbitPrediction\n";
+      }
+    }
+  }
   // Progress on standard error, only when it is a terminal.
   ProgressReporter progress("records", static_cast<long>(n), settings.progress && isatty(2) == 1, stderr);
   const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), 1,
@@ -218,7 +253,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
           TYPE_TLE& record = records[i];
           failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
                                     rotation.get(), logs[i]) != RecordOutcome::Ok;
-          if (save) TLE_saveEph(record, ephFileName(options, record.satNum), options);
+          if (save) TLE_saveEph(record, ephFiles[i], options);
           if (release) record.eph.reset();
         }
         const std::size_t finished = done.fetch_add(end - begin, std::memory_order_relaxed) + (end - begin);
@@ -281,6 +316,8 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   std::unique_ptr<TemeToJ2000> rotation;
   if (frame == 1) rotation = makeRotation(settings, predictionData(settings));
+  out << "# states at epoch in " << (frame == 1 ? "J2000" : "TEME")
+      << ": catalogue number, MJD (UTC), date, time, position (km), velocity (km/s), B* (1/Earth radii)\n";
   std::int32_t marker = 0;
   for (std::size_t i = 0; i < n; ++i) {
     TYPE_TLE& r = records[i];
@@ -292,7 +329,7 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
     if (outcome != RecordOutcome::Ok) marker = kSgp4FailureMarker;
     if (outcome == RecordOutcome::InitFailed) {
       r.eph.reset();
-      break;  // an initialisation error ends the loop
+      continue;  // skipped with the warning above; the next records go on
     }
     if (outcome == RecordOutcome::PropagationFailed) {
       for (int k = 1; k <= 6; ++k) (*r.eph)[0][k] = 0.0;  // written as a zero state, never converted
@@ -303,7 +340,7 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
     fortran::appendF(line, r.bstar, 18, 14);
     out << line << '\n';
   }
-  if (!out) throw OutputFileError(fileName, "write failed");
+  finishWrite(out, fileName);
   if (marker == 0) *options.console << " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n";
   return marker;
 }
@@ -340,7 +377,7 @@ std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool w
       out << line << '\n';
     }
   }
-  if (write && !out) throw OutputFileError(fileName, "write failed");
+  if (write) finishWrite(out, fileName);
   return marker;
 }
 

@@ -65,6 +65,11 @@ struct TlePredictionSettings {
   bool progress = true;
 };
 
+// The file-name stem of each of the first `count` records: its catalogue
+// number in five digits ("00005"), with "_2", "_3", ... for the second,
+// third, ... record of the same number ("00005_2").
+std::vector<std::string> tleFileStems(const std::vector<TYPE_TLE>& records, std::size_t count);
+
 // settings.data, or a data context of the default data directory when null.
 std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& settings);
 
@@ -83,7 +88,9 @@ struct TlePredictionResult {
 // implausible (|r| >= 500000 km or |v| >= 80 km/s) gets a warning and
 // not-a-number states in its remaining columns; the run goes on with the
 // next record. `save` writes each ephemeris to
-// "<outputDir>ephTLE/Eph_NNNNN.txt"; `release` then frees it. Throws
+// "<outputDir>ephTLE/Eph_NNNNN.txt" (a catalogue number met again: to
+// "Eph_NNNNN_2.txt" and so on, see tleFileStems, with a warning); `release`
+// then frees it. Throws
 // std::invalid_argument for a frame other than 1 or 2 and an unknown
 // gravity set, OutputFileError for an output folder that does not exist or
 // a file that cannot be written.
@@ -93,9 +100,11 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
                                         const TlePredictionSettings& settings = {});
 
 // The state of each record at its epoch (frame 1 J2000, 2 TEME) as a
-// one-column ephemeris, written to "<outputDir>TLEPV0.txt". An
-// initialisation error ends the loop; an SGP4 error writes a zero state and
-// leaves the record without a valid column. The closing line
+// one-column ephemeris, written to "<outputDir>TLEPV0.txt" after a first
+// line "# states at epoch in J2000: ..." (or TEME) naming the frame. A
+// record whose initialisation fails is skipped with a warning (no line, no
+// ephemeris); an SGP4 error writes a zero state and leaves the record
+// without a valid column. A failed write is an OutputFileError. The closing line
 // " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. " is printed
 // only when every record got its state. Returns the failure marker.
 std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::int32_t frame,

@@ -23,7 +23,7 @@ const char* const kTlePredictionUsage =
     " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]\n"
     "                      [--threads N]\n"
     "        tle_prediction --verification TLE_FILE [--grav 72|721|84]\n"
-    "   TLE_FILE  blocks of a name line and the two element lines\n"
+    "   TLE_FILE  blocks of an optional name line and the two element lines\n"
     "   FIRST LAST STEP  output times: MJDs (UTC) when |FIRST| > 1e4, otherwise days\n"
     "             from each object's epoch; STEP in days, not zero\n"
     "   FRAME     1 J2000, 2 TEME\n"
@@ -104,9 +104,14 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
         throw BadArgument("--verification takes a TLE file and optionally --grav 72|721|84");
       }
       const std::int32_t grav = args.size() == 4 ? gravity(args[3]) : 72;
+      std::error_code error;
+      if (std::filesystem::is_directory(args[1], error)) {
+        throw DataFileError(args[1], "is a directory, not a TLE file");
+      }
       std::ifstream in(args[1]);
       if (!in) throw DataFileError(args[1], "cannot be opened for reading");
-      runVerification(in, out, grav);
+      // A file without one element set has verified nothing.
+      if (runVerification(in, out, grav).objects == 0) throw DataFileError(args[1], "holds no element set");
       return exit_status::kSuccess;
     }
     if (args.size() < 5) throw BadArgument("expected TLE_FILE FIRST LAST STEP FRAME");
@@ -140,7 +145,15 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     if (oem && frame != 1) throw BadArgument("--oem writes EME2000 (J2000) states: use FRAME 1, not 2");
     const std::vector<double> times = timeGrid(first, last, step);
     TleOptions options(out);
-    std::vector<TYPE_TLE> records = readTleFile(args[0], options);
+    TleReadCounts counts;
+    std::vector<TYPE_TLE> records = readTleFile(args[0], options, counts);
+    if (records.empty()) {
+      throw DataFileError(args[0], counts.blocks == 0 ? "holds no element set"
+                                                      : "holds no readable element set (" +
+                                                            std::to_string(counts.skipped) +
+                                                            (counts.skipped == 1 ? " block" : " blocks") +
+                                                            " skipped)");
+    }
     createOutputFolder(options.outputDir + "ephTLE");
     const TlePredictionResult result =
         TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, !oem,
@@ -148,19 +161,22 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     if (oem) {
       const std::string oemDir = options.outputDir + "oem/";
       createOutputFolder(oemDir);
-      for (TYPE_TLE& record : records) {
-        if (record.eph && record.ephValidColumns > 0) {
-          char file[32];
-          std::snprintf(file, sizeof file, "TLE_%05d.oem", static_cast<int>(record.satNum));
-          saveTleOem(record, oemDir + file);
-        }
+      // A repeated catalogue number gets the suffix of its ephemeris file.
+      const std::vector<std::string> stems = tleFileStems(records, records.size());
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        TYPE_TLE& record = records[i];
+        if (record.eph && record.ephValidColumns > 0) saveTleOem(record, oemDir + "TLE_" + stems[i] + ".oem");
         record.eph.reset();
       }
     }
-    if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
+    // The elements at epoch come from J2000 states, which TLE_kpl0 writes to
+    // TLEPV0.txt on its way: it runs first, so that TLEPV0.txt is left in
+    // the frame asked.
     if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
+    if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
     out << " ^_^ " << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
-        << " objects predicted into '" << options.outputDir << "ephTLE/'.\n";
+        << " objects predicted into '" << options.outputDir << "ephTLE/' (" << counts.blocks << " blocks read, "
+        << counts.skipped << " skipped).\n";
     return exit_status::kSuccess;
   } catch (const BadArgument& e) {
     err << " tle_prediction: " << e.what() << "\n" << kTlePredictionUsage;

@@ -1,6 +1,7 @@
-// libFuzzer harness of the TLE readers: the catalogue reader (blocks of a
-// name and two element lines), the element-line parser with the SGP4
-// initialisation and one propagation of each set read, and the write-back.
+// libFuzzer harness of the TLE readers: the catalogue reader (blocks of an
+// optional name and two element lines, with its counts of blocks read and
+// skipped), the element-line parser with the SGP4 initialisation and one
+// propagation of each set read, and the write-back.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -17,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream sink;
   kesta::tle::TleOptions options(sink);
   options.verbose = true;
-  const auto records = kesta::tle::readTleStream(in, options);
+  kesta::tle::TleReadCounts counts;
+  const auto records = kesta::tle::readTleStream(in, options, counts);
+  // Every block met is either a record or a skipped block.
+  if (counts.blocks != counts.skipped + static_cast<std::int32_t>(records.size())) __builtin_trap();
   for (const auto& record : records) {
     (void)kesta::tle::TLE_orbitClass(record);
     kesta::tle::TYPE_TLE copy = record;

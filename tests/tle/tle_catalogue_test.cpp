@@ -142,9 +142,9 @@ TEST(TleFile, MissingFileIsAnErrorAndIsNotCreated) {
   EXPECT_THROW(TLE_writeFile(0, records, dir.file("no/folder.tle")), OutputFileError);
 }
 
-// Faulty blocks: a short file stops with the count read, wrong line numbers
-// or catalogue numbers skip the block, a bad checksum only warns; CRLF ends
-// are read.
+// Faulty blocks: a block cut by the end of the file, wrong line numbers or
+// catalogue numbers skip the block with a warning naming its first line, a
+// bad checksum only warns; CRLF ends are read.
 TEST(TleFile, FaultyBlocksAndLineEnds) {
   TempDir dir("faulty");
   const std::string good1 = "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985";
@@ -166,12 +166,21 @@ TEST(TleFile, FaultyBlocksAndLineEnds) {
   EXPECT_EQ(records[0].line2, good2);
   EXPECT_EQ(records[1].name, "SUM");
   const std::string text = console.str();
-  EXPECT_NE(text.find(" WARNING: bad TLE block 2 skipped (line numbers are 2 and 1, not 1 and 2)."), std::string::npos);
-  EXPECT_NE(text.find(" WARNING: bad TLE block 3 skipped (catalogue numbers 6251 and 6252 differ)."), std::string::npos);
+  // The swapped block is three broken blocks: a name without its lines, a
+  // line 2 alone and a line 1 followed by the next name.
+  EXPECT_NE(text.find(" WARNING: TLE block at line 4 skipped (the name line is not followed by element line 1)."),
+            std::string::npos) << text;
+  EXPECT_NE(text.find(" WARNING: TLE block at line 5 skipped (element line 2 without its line 1)."), std::string::npos);
+  EXPECT_NE(text.find(" WARNING: TLE block at line 6 skipped (element line 1 is not followed by element line 2)."),
+            std::string::npos);
+  EXPECT_NE(text.find(" WARNING: TLE block at line 7 skipped (catalogue numbers 6251 and 6252 differ)."),
+            std::string::npos);
+  EXPECT_NE(text.find(" WARNING: TLE block at line 13 skipped (the file ends before element line 2)."),
+            std::string::npos);
   EXPECT_NE(text.find(" WARNING: checksum of TLE line 2 of object 6251 does not match. @subroutine TLE_readFile\n"),
             std::string::npos);
   EXPECT_NE(text.find(" WARNING: insufficient data in TLE file. @subroutine TLE_readFile\n"
-                      " Objects number in file is           4 , while need Objects number in file is          10\n"),
+                      " Objects number in file is           7 , while need Objects number in file is          10\n"),
             std::string::npos);
   // Asking for fewer blocks than the file holds reads just those, silently.
   std::ostringstream quiet;

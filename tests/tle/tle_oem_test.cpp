@@ -86,7 +86,7 @@ TEST(TleOem, OemReadsBackToTheEphemerisFileStates) {
     }
     ++compared;
   }
-  EXPECT_EQ(compared, 31);  // 28 whole, 3 cut short by a failure
+  EXPECT_EQ(compared, 32);  // 29 whole (20413 twice: Eph_20413_2), 3 cut short by a failure
   std::filesystem::remove_all(dir);
 }
 

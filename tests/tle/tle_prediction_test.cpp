@@ -343,8 +343,11 @@ TEST(TlePrediction, StatesAndElementsAtEpoch) {
   console.str("");
   EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 0);
   EXPECT_EQ(console.str(), " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n");
-  const auto lines = linesOf(tmp.dir() + "TLEPV0.txt");
-  ASSERT_EQ(lines.size(), 3u);
+  auto lines = linesOf(tmp.dir() + "TLEPV0.txt");
+  ASSERT_EQ(lines.size(), 4u);
+  // The first line names the frame of the states.
+  EXPECT_EQ(lines[0].rfind("# states at epoch in TEME: ", 0), 0u) << lines[0];
+  lines.erase(lines.begin());
   EXPECT_EQ(lines[0].substr(0, 7), "  00005");
   // B* at the end, 18 wide with 14 decimals.
   EXPECT_EQ(lines[0].substr(lines[0].size() - 20), "    0.00002809800000");
@@ -352,14 +355,22 @@ TEST(TlePrediction, StatesAndElementsAtEpoch) {
   // so within 30 m).
   EXPECT_NEAR((*records[0].eph)[0][1] * kKm, 7022.46529266, 0.03);
 
-  // An element set the model refuses at initialisation ends the loop and
-  // suppresses the closing line.
+  // An element set the model refuses at initialisation is skipped with a
+  // warning: the records after it keep their states and lines, and the
+  // closing line is left out.
   records[1].line2 = "2 04632  11.4628 273.1101 1.00000 207.6000 143.9350  1.20231981 44145";
   console.str("");
   EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 1101);
   EXPECT_EQ(console.str().find("PV0s of TLEs are saved"), std::string::npos);
+  EXPECT_NE(console.str().find("WARNING"), std::string::npos);
+  EXPECT_NE(console.str().find(" 4632\n"), std::string::npos) << console.str();
   EXPECT_FALSE(records[1].eph);
-  EXPECT_EQ(linesOf(tmp.dir() + "TLEPV0.txt").size(), 1u);
+  ASSERT_TRUE(records[2].eph);
+  EXPECT_EQ(records[2].ephValidColumns, 1);
+  const auto afterFailure = linesOf(tmp.dir() + "TLEPV0.txt");
+  ASSERT_EQ(afterFailure.size(), 3u);
+  EXPECT_EQ(afterFailure[1].substr(0, 7), "  00005");
+  EXPECT_EQ(afterFailure[2].substr(0, 7), "  06251");
 
   // Elements at epoch: the conversion of the J2000 state, written when asked.
   std::vector<TYPE_TLE> good = catalogue(console);

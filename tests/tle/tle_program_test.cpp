@@ -100,8 +100,17 @@ TEST(TlePredictionProgram, CatalogueRunWritesFiles) {
                               "--threads", threads});
     std::filesystem::current_path(old);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/'."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/' (33 blocks read, 0 skipped).\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_00005.txt"));
+    // 20413 is twice in the catalogue: each set has its own file.
+    EXPECT_NE(r.out.find(" WARNING: catalogue number 20413 is repeated in the catalogue; this set is written to "
+                         "Eph_20413_2.txt. @TLE_orbitPrediction\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_20413.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_20413_2.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "files/output/TLEPV0.txt"));
     std::ifstream eph(dir / "files/output/ephTLE/Eph_00005.txt");
     int lines = 0;
