@@ -22,6 +22,7 @@
 #include "kesta/od/od_scenario.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_prediction.h"
+#include "support/scratch_path.h"
 #include "support/console_capture.h"
 
 namespace kesta {
@@ -36,28 +37,12 @@ const std::string kDataDirectory = (kRepository / "KESTA/files/").string();
 bool dataPresent() { return fs::exists(kRepository / "KESTA/files/JPLEPH_DE440"); }
 
 // A scratch folder per test and process, removed at the end.
-class ScratchRoot {
+class ScratchRoot : public test_support::ScratchFolder {
  public:
-  explicit ScratchRoot(const std::string& name)
-      : path_(fs::temp_directory_path() / ("kesta_console_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  explicit ScratchRoot(const std::string& name) : ScratchFolder("kesta_console_" + name) {}
 };
 
-void copyInputs(const fs::path& from, const fs::path& root) {
-  fs::create_directories(root / "input");
-  for (const auto& entry : fs::directory_iterator(from)) {
-    fs::copy_file(entry.path(), root / "input" / entry.path().filename());
-  }
-}
+void copyInputs(const fs::path& from, const fs::path& root) { test_support::copyFiles(from, root / "input"); }
 
 RunFolders foldersUnder(const fs::path& root) {
   return {(root / "input/").string(), (root / "output/").string()};

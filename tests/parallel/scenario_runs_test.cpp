@@ -27,6 +27,7 @@
 #include "kesta/context/run_context.h"
 #include "kesta/observation/satellite_scenario.h"
 #include "kesta/od/od_scenario.h"
+#include "support/scratch_path.h"
 
 namespace kesta {
 namespace {
@@ -93,29 +94,13 @@ struct Run {
   }
 };
 
-// A scratch root per test and process, removed at the end.
-class ScratchRoot {
+// A scratch folder per test and process, removed at the end.
+class ScratchRoot : public test_support::ScratchFolder {
  public:
-  explicit ScratchRoot(const std::string& name)
-      : path_(fs::temp_directory_path() / ("kesta_parallel_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchRoot() { fs::remove_all(path_); }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  explicit ScratchRoot(const std::string& name) : ScratchFolder("kesta_parallel_" + name) {}
 };
 
-void copyInputs(const fs::path& from, const fs::path& root) {
-  fs::create_directories(root / "input");
-  for (const auto& entry : fs::directory_iterator(from)) {
-    fs::copy_file(entry.path(), root / "input" / entry.path().filename());
-  }
-}
+void copyInputs(const fs::path& from, const fs::path& root) { test_support::copyFiles(from, root / "input"); }
 
 // The settings of the orbit-determination example, with its observation
 // files named by their place in the repository (the runs do not share a

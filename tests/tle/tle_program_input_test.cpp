@@ -18,6 +18,7 @@
 
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle_program.h"
+#include "support/scratch_path.h"
 
 namespace kesta::tle {
 namespace {
@@ -57,18 +58,10 @@ std::string fileText(const fs::path& path) {
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-class Scratch {
+// A scratch folder per test and process, removed at the end.
+class Scratch : public test_support::ScratchFolder {
  public:
-  explicit Scratch(const std::string& name)
-      : path_(fs::temp_directory_path() / ("kesta_tle_input_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  explicit Scratch(const std::string& name) : ScratchFolder("kesta_tle_input_" + name) {}
 };
 
 const std::string k5a = "1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753";
