@@ -111,16 +111,25 @@ TEST(PerturbingAcceleration, IsZeroWithEverySwitchOff) {
   }
 }
 
+// The epoch (UTC MJD) and Cartesian state (canonical units) of the force-term
+// tests below, with the state in km and km/s: both tests use the same ones,
+// so that the program's drag term reads the same density profile whichever
+// runs first.
+constexpr double kTermMjd = 59945.5;
+const State6 kTermState{0.3, -1.0, 0.4, 0.6, 0.25, 0.5};
+const Vec3 kTermRKm{kTermState[0] * kKmPerEarthRadius, kTermState[1] * kKmPerEarthRadius,
+                    kTermState[2] * kKmPerEarthRadius};
+const Vec3 kTermVKmS{kTermState[3] * kKmSPerVelocityUnit, kTermState[4] * kKmSPerVelocityUnit,
+                     kTermState[5] * kKmSPerVelocityUnit};
+
 // Each switch on its own brings in exactly its own force term, converted
 // from m/s^2 to canonical units; the field term needs an order other than 0
 // and 1, and a tide switch acts only with its body. Uses the bundled data.
 TEST(PerturbingAcceleration, EachSwitchBringsInItsOwnTerm) {
-  const double mjd = 59945.5;
-  const State6 state{0.3, -1.0, 0.4, 0.6, 0.25, 0.5};
-  const Vec3 rKm{state[0] * kKmPerEarthRadius, state[1] * kKmPerEarthRadius,
-                 state[2] * kKmPerEarthRadius};
-  const Vec3 vKmS{state[3] * kKmSPerVelocityUnit, state[4] * kKmSPerVelocityUnit,
-                  state[5] * kKmSPerVelocityUnit};
+  const double mjd = kTermMjd;
+  const State6& state = kTermState;
+  const Vec3& rKm = kTermRKm;
+  const Vec3& vKmS = kTermVKmS;
   const double cd = 2.2, amrDrag = 0.02, f107 = 130.0, ap = 15.0, reflectivity = 0.3,
                amrSrp = 0.01;
   struct Case {
@@ -160,12 +169,10 @@ TEST(PerturbingAcceleration, EachSwitchBringsInItsOwnTerm) {
 // bit. The program's model, whose parameters are those of its last
 // integration call, gives the same through the form without a model.
 TEST(PerturbingAcceleration, SumsEveryTermInTheFixedOrder) {
-  const double mjd = 59945.5;
-  const State6 state{0.3, -1.0, 0.4, 0.6, 0.25, 0.5};
-  const Vec3 rKm{state[0] * kKmPerEarthRadius, state[1] * kKmPerEarthRadius,
-                 state[2] * kKmPerEarthRadius};
-  const Vec3 vKmS{state[3] * kKmSPerVelocityUnit, state[4] * kKmSPerVelocityUnit,
-                  state[5] * kKmSPerVelocityUnit};
+  const double mjd = kTermMjd;
+  const State6& state = kTermState;
+  const Vec3& rKm = kTermRKm;
+  const Vec3& vKmS = kTermVKmS;
   // The drag parameters and the state of the test above, so that the
   // program's drag term reads the same density profile whichever runs first.
   const ForceParameters all{{1, 1, 1, 1, 1, 1, 1, 1}, 12, 2.2, 0.02, 130.0, 15.0, 0.3, 0.01};
