@@ -19,6 +19,7 @@
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
 #include "kesta/satellite/satellite.h"
+#include "kesta/satellite/satellite_checks.h"
 
 namespace kesta {
 
@@ -108,24 +109,6 @@ bool dateTimeLayoutReadable(std::string_view text) {
     return false;
   }
   return std::isfinite(second);
-}
-
-// Why six classical elements (a in km, e, angles in degrees) are not an
-// ellipse that stays above the Earth's surface; empty when they are one.
-// The integrator would otherwise stop at once with its decay message, which
-// describes a decayed orbit, not wrong input.
-std::string ellipseProblem(const State6& elementsKmDeg) {
-  const double a = elementsKmDeg[0];
-  const double e = elementsKmDeg[1];
-  if (!(a > 0.0)) return "the semi-major axis " + shortestText(a) + " km is not positive";
-  if (e < 0.0) return "the eccentricity " + shortestText(e) + " is negative";
-  if (!(e < 1.0)) return "the eccentricity " + shortestText(e) + " is not below 1";
-  const double perigeeKm = a * (1.0 - e);
-  if (!(perigeeKm > kKmPerEarthRadius)) {
-    return "the perigee radius a(1 - e) = " + shortestText(perigeeKm) +
-           " km is not above the Earth's radius of 6378.1363 km";
-  }
-  return {};
 }
 
 // Fails at once, before anything is integrated, when the output file cannot

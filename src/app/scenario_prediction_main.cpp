@@ -3,7 +3,9 @@
 // accesses and writes them under files/output/obsData/. --oem also writes
 // each satellite's ephemeris as an OEM under files/output/oem/. Data from
 // "KESTA/files/" under the working directory, else $KESTA_DATA_DIR, else the
-// installed data (see program_runner.h).
+// installed data (see program_runner.h). Refused input, an output that cannot
+// be written and data files that cannot be used end with status 2 and their
+// message on standard error.
 #include <iostream>
 #include <string>
 
@@ -24,7 +26,8 @@ int main(int argc, char** argv) {
     }
   }
   return kesta::runProgramWithData([&](kesta::RunContext& context) {
-    kesta::runObservationSimulation(context, oem);
+    // Refused input and failed writes are reported on standard error.
+    kesta::runObservationSimulation(context, kesta::RunFolders{}, oem, std::cerr);
     return kesta::exit_status::kSuccess;
   });
 }

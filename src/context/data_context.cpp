@@ -65,6 +65,11 @@ const std::shared_ptr<const DEHeader>& DataContext::planetaryHeader() const {
   return planetaryHeader_.get([this] { return readDEHeader(planetaryEphemerisFile()); });
 }
 
+PlanetarySpan DataContext::planetarySpan() const {
+  const DEHeader& header = *planetaryHeader();
+  return {header.startJd(), header.endJd()};
+}
+
 std::optional<EopValues> DataContext::eop(double mjdUtc) const {
   const LoadedEarthOrientation& tables = earthOrientation();
   return eopValuesAt(*tables.eop, *tables.leap, mjdUtc);

@@ -38,6 +38,12 @@ namespace kesta {
 class NutationCoefficients;
 struct DEHeader;
 
+// First and last Julian date (TDB) of the planetary-ephemeris file.
+struct PlanetarySpan {
+  double startJdTdb = 0.0;
+  double endJdTdb = 0.0;
+};
+
 // Default data directory, relative to the working directory.
 inline constexpr const char* kDefaultDataDirectory = "KESTA/files/";
 
@@ -126,6 +132,10 @@ class DataContext {
   // TAI - UTC in s in force at a UTC MJD, as syncLeap finds it; none before
   // the first row of the table.
   std::optional<std::int32_t> taiMinusUtc(double mjdUtc) const;
+  // The span of the planetary-ephemeris file: first and last Julian date
+  // (TDB) it covers, from its header (loaded by this call; throws
+  // DataFileError naming the file).
+  PlanetarySpan planetarySpan() const;
 
   // Loads every table but the density profiles now (leap seconds and EOP,
   // nutation, gravity, the planetary file's header). Throws DataFileError

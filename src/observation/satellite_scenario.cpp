@@ -2,10 +2,13 @@
 // common epochs, and the observation-simulation run.
 #include "kesta/observation/satellite_scenario.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -14,9 +17,11 @@
 #include "kesta/core/progress.h"
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
+#include "kesta/observation/observation_types.h"
 #include "kesta/propagation/integrator.h"
 #include "kesta/satellite/ephemeris_generation.h"
 #include "kesta/satellite/oem.h"
+#include "kesta/satellite/satellite_checks.h"
 
 namespace kesta {
 
@@ -59,22 +64,33 @@ std::string freeReal(double value) {
   return shortestText(value);
 }
 
-[[noreturn]] void stopWith(std::ostream& out, const std::string& first, const std::string& second) {
-  out << ' ' << first << '\n';
-  if (!second.empty()) out << ' ' << second << '\n';
+// Ends the run over refused input or a failed write: the console lines so
+// far are flushed, `lines` (the message, each line with its leading blank
+// and its line end) go to the error stream, and the stop carries status 2.
+[[noreturn]] void refuse(const TYPE_SATELLITESCENARIO& scenario, const std::string& lines, std::string reason) {
+  scenario.out->flush();
+  *scenario.errors << lines;
+  scenario.errors->flush();
+  throw ProgramStop{exit_status::kBadDataOrInput, std::move(reason)};
+}
+
+[[noreturn]] void stopWith(const TYPE_SATELLITESCENARIO& scenario, const std::string& first,
+                           const std::string& second) {
+  std::string lines = ' ' + first + '\n';
+  if (!second.empty()) lines += ' ' + second + '\n';
   // The reason is the first line without its "Error @" lead, then the second.
   constexpr std::string_view kLead = "Error @";
   std::string reason = first.starts_with(kLead) ? first.substr(kLead.size()) : first;
   if (!second.empty()) reason += " (" + second + ")";
-  throw ProgramStop{0, reason};
+  refuse(scenario, lines, std::move(reason));
 }
 
 template <class T>
-void growBy(std::vector<T>& items, int& count, int n, std::ostream& out, const char* routine) {
+void growBy(const TYPE_SATELLITESCENARIO& scenario, std::vector<T>& items, int& count, int n, const char* routine) {
   if (n > kMaxScenarioGrowth || n < 0) {
-    out << " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " << n << '\n';
-    throw ProgramStop{0, std::string(routine) + ": invalid count " + std::to_string(n) + " (0 to " +
-                             std::to_string(kMaxScenarioGrowth) + ")"};
+    refuse(scenario, " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " + std::to_string(n) + '\n',
+           std::string(routine) + ": invalid count " + std::to_string(n) + " (0 to " +
+               std::to_string(kMaxScenarioGrowth) + ")");
   }
   if (n == 0) return;
   items.resize(items.size() + static_cast<std::size_t>(n));
@@ -100,6 +116,39 @@ std::string uniqueFileName(const std::string& directory, const std::string& stem
   }
   used.insert(name);
   return name;
+}
+
+// Creates an output folder (and its parents) or throws OutputFileError
+// naming it: a regular file in its place, or no permission.
+void createOutputFolder(const std::string& directory) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec || !std::filesystem::is_directory(directory, ec)) {
+    throw OutputFileError(directory, "the folder cannot be created");
+  }
+}
+
+// A Julian date as "YYYY-MM-DD hh:mm" (the minute cut, not rounded), or
+// "JD <value>" outside the calendar's range.
+std::string calendarText(double jd) {
+  const CalendarDate c = JD2date(jd, 0.0);
+  if (c.status != 0) return "JD " + shortestText(jd);
+  const int minutes = std::clamp(static_cast<int>(std::floor(c.fraction * 1440.0)), 0, 1439);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", c.year, c.month, c.day, minutes / 60, minutes % 60);
+  return text;
+}
+
+// "types 14, 15": the codes of the observation types with a property.
+template <class Predicate>
+std::string typeCodesWhere(Predicate has) {
+  std::string codes;
+  for (const ObservationTypeDescriptor& d : observationTypes()) {
+    if (!has(d)) continue;
+    codes += codes.empty() ? "types " : ", ";
+    codes += std::to_string(d.type);
+  }
+  return codes;
 }
 
 const char* tableTypeWord(int type) noexcept {
@@ -166,20 +215,20 @@ void TYPE_SATELLITESCENARIO::createScenario(std::string_view fileName) {
   in.close();
 
   if (!(step > 0.0) || !std::isfinite(step)) {
-    stopWith(console, "Error @createScenario: the step between epochs must be a positive number "
+    stopWith(*this, "Error @createScenario: the step between epochs must be a positive number "
                       "of seconds, step = " + freeReal(step), "file: " + path);
   }
   if (n < 0 || n >= kMaxScenarioEpochs) {
-    stopWith(console, "Error @createScenario: the number of steps must lie in 0 to " +
+    stopWith(*this, "Error @createScenario: the number of steps must lie in 0 to " +
                           std::to_string(kMaxScenarioEpochs - 1) + ", n = " + std::to_string(n),
              "file: " + path);
   }
   if (static_cast<double>(n) * step > kMaxScenarioSpanSeconds) {
-    stopWith(console, "Error @createScenario: the epochs would span more than 1000 years",
+    stopWith(*this, "Error @createScenario: the epochs would span more than 1000 years",
              "file: " + path);
   }
   if (kind != 1 && kind != 3) {
-    stopWith(console, "Error @createScenario: the element kind must be 1 or 3, eleType = " +
+    stopWith(*this, "Error @createScenario: the element kind must be 1 or 3, eleType = " +
                           std::to_string(kind), "file: " + path);
   }
   normaliseDaySeconds(day, sec);
@@ -198,13 +247,13 @@ void TYPE_SATELLITESCENARIO::createScenario(std::string_view fileName) {
 // ---- array growth ----
 
 void TYPE_SATELLITESCENARIO::satelliteScenario_addSatellite(int n) {
-  growBy(satellites, nSat, n, *out, "satelliteScenario_addSatellite");
+  growBy(*this, satellites, nSat, n, "satelliteScenario_addSatellite");
 }
 void TYPE_SATELLITESCENARIO::satelliteScenario_addStation(int n) {
-  growBy(stations, nStation, n, *out, "satelliteScenario_addStation");
+  growBy(*this, stations, nStation, n, "satelliteScenario_addStation");
 }
 void TYPE_SATELLITESCENARIO::satelliteScenario_addAccess(int n) {
-  growBy(accesses, nAccess, n, *out, "satelliteScenario_addAccess");
+  growBy(*this, accesses, nAccess, n, "satelliteScenario_addAccess");
 }
 
 // ---- the satellites file ----
@@ -230,6 +279,12 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     std::string name;
     readItems(in, path, ("the number of " + which).c_str(), {&number});
     readItems(in, path, ("the name of " + which).c_str(), {&name});
+    // A value this satellite cannot be predicted from: its message names the
+    // satellite, and nothing is integrated.
+    const auto refuseSatellite = [&](const std::string& problem) {
+      const std::string named = which + " ('" + std::string(trimRight(name)) + "') in " + path;
+      refuse(*this, " Error: " + named + ": " + problem + '\n', "addSatFromFile: " + named + ": " + problem);
+    };
 
     std::string timeKeyword;
     readItems(in, path, ("the time keyword of " + which).c_str(), {&timeKeyword});
@@ -239,10 +294,14 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     if (timeWord == "YMD") {
       double v[6] = {};
       readItems(in, path, epochWhat.c_str(), {std::span<double>(v, 6)});
+      if (const std::string problem = calendarDateProblem(v[0], v[1], v[2], v[3], v[4], v[5]); !problem.empty()) {
+        refuseSatellite(problem);
+      }
       epoch = date2T(v[0], v[1], v[2], v[3] * 3600.0 + v[4] * 60.0 + v[5], console);
     } else if (timeWord == "daysec") {
       double day = 0.0, sec = 0.0;
       readItems(in, path, epochWhat.c_str(), {&day, &sec});
+      if (!std::isfinite(day) || !std::isfinite(sec)) refuseSatellite("the epoch is not a finite day and second");
       normaliseDaySeconds(day, sec);
       epoch.day = day;
       epoch.sec = sec;
@@ -250,12 +309,13 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     } else if (timeWord == "JD" || timeWord == "MJD") {
       double value = 0.0;
       readItems(in, path, epochWhat.c_str(), {&value});
+      if (!std::isfinite(value)) refuseSatellite("the epoch " + freeReal(value) + " is not a finite number");
       epoch.createMJD(timeWord == "JD" ? value - 2400000.5 : value);
     } else {
-      console << " Error: unknown time keyword in " << path << '\n'
-              << " time keyword: " << timeWord << " (expected YMD, daysec, JD or MJD)\n";
-      throw ProgramStop{0, "addSatFromFile: unknown time keyword \"" + std::string(timeWord) + "\" of " + which +
-                               " in " + path};
+      refuse(*this,
+             " Error: unknown time keyword in " + path + "\n time keyword: " + std::string(timeWord) +
+                 " (expected YMD, daysec, JD or MJD)\n",
+             "addSatFromFile: unknown time keyword \"" + std::string(timeWord) + "\" of " + which + " in " + path);
     }
 
     std::string elementKeyword;
@@ -264,18 +324,27 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     const std::string_view elementWord = trimRight(elementKeyword);
     if (elementWord != "Kepler" && elementWord != "kepler" && elementWord != "Cartesian" &&
         elementWord != "cartesian") {
-      console << " Error: wrong data in 'sat_infor.txt'\n t0_type: " << elementWord << '\n';
-      throw ProgramStop{0, "addSatFromFile: unknown element keyword \"" + std::string(elementWord) + "\" of " +
-                               which + " in " + path};
+      refuse(*this, " Error: wrong data in 'sat_infor.txt'\n t0_type: " + std::string(elementWord) + '\n',
+             "addSatFromFile: unknown element keyword \"" + std::string(elementWord) + "\" of " + which + " in " +
+                 path);
     }
     readItems(in, path, ("the elements of " + which).c_str(), {std::span<double>(values, 6)});
     const State6 given{values[0], values[1], values[2], values[3], values[4], values[5]};
+    const bool kepler = elementWord.front() == 'K' || elementWord.front() == 'k';
+    for (const double value : given) {
+      if (!std::isfinite(value)) refuseSatellite("the element " + freeReal(value) + " is not a finite number");
+    }
+    // The checks of orbit_prediction's command line.
+    if (const std::string problem = kepler ? ellipseProblem(given) : cartesianStateProblem(given);
+        !problem.empty()) {
+      refuseSatellite(std::string(kepler ? "the Keplerian elements are" : "the Cartesian state is") +
+                      " not an ellipse above the Earth's surface, " + problem);
+    }
     // Non-singular elements of the orbit. A Cartesian state goes there
     // directly with the conversion that keeps a node (of 0) for equatorial
     // states, instead of through classical elements, which have no node or
     // perigee to give for them.
-    const State6 nonsingular = elementWord.front() == 'K' || elementWord.front() == 'k'
-                                   ? classicalToNonsingular(elementsToCanonical(given))
+    const State6 nonsingular = kepler ? classicalToNonsingular(elementsToCanonical(given))
                                    : cartesianToNonsingularKeepingNode(cartesianToCanonical(given), 0.0);
 
     double parameters[6] = {};  // reflectivity, amrSRP, Cd, amrDrag, Ap, F107
@@ -285,6 +354,7 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     std::array<int, 8> switches{};
     readItems(in, path, ("the gravity order and force switches of " + which).c_str(),
               {&order, std::span<int>(switches)});
+    if (const std::string problem = gravityOrderProblem(order); !problem.empty()) refuseSatellite(problem);
 
     sat.satNumber = number;
     sat.satName = fixedWidth(name, kSatNameWidth);
@@ -320,8 +390,8 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
   const std::string path(trimRight(fileName));
   std::ifstream in(path);
   if (!in) {
-    console << " Error: File " << path << " does not exist.\n";
-    throw ProgramStop{0, "addStationsFromFile: file " + path + " does not exist"};
+    refuse(*this, " Error: File " + path + " does not exist.\n",
+           "addStationsFromFile: file " + path + " does not exist");
   }
   int count = 0;
   readItems(in, path, "the number of stations", {&count});
@@ -339,10 +409,11 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
     readItems(in, path, ("the longitude, latitude and altitude of " + which).c_str(),
               {std::span<double>(coordinates, 3)});
     if (std::fabs(coordinates[1]) > 90.0) {
-      console << " Error: the latitude of " << which << " in " << path
-              << " lies beyond +-90 degrees\n latitude = " << freeReal(coordinates[1]) << '\n';
-      throw ProgramStop{0, "addStationsFromFile: the latitude " + freeReal(coordinates[1]) + " of " + which +
-                               " in " + path + " lies beyond +-90 degrees"};
+      refuse(*this,
+             " Error: the latitude of " + which + " in " + path + " lies beyond +-90 degrees\n latitude = " +
+                 freeReal(coordinates[1]) + '\n',
+             "addStationsFromFile: the latitude " + freeReal(coordinates[1]) + " of " + which + " in " + path +
+                 " lies beyond +-90 degrees");
     }
     st.stationNumber = number;
     st.stationName = fixedWidth(name, kStationNameWidth);
@@ -379,10 +450,9 @@ void TYPE_SATELLITESCENARIO::addAccessesFromFile(std::string_view fileName) {
     int v[6] = {};  // number, type, from type, to type, from position, to position
     readItems(in, path, which.c_str(), {std::span<int>(v, 6)});
     const auto reject = [&](const std::string& problem) {
-      console << " Error: " << problem << " in " << which << " of " << path << '\n'
-              << " access: " << v[0] << ' ' << v[1] << ' ' << v[2] << ' ' << v[3] << ' ' << v[4]
-              << ' ' << v[5] << '\n';
-      throw ProgramStop{0, "addAccessesFromFile: " + problem + " in " + which + " of " + path};
+      std::string lines = " Error: " + problem + " in " + which + " of " + path + "\n access:";
+      for (const int value : v) lines += ' ' + std::to_string(value);
+      refuse(*this, lines + '\n', "addAccessesFromFile: " + problem + " in " + which + " of " + path);
     };
     if (valuesPerEpoch(v[1]) == 0) reject("invalid observation type (11 to 17)");
     // Each end: a satellite or station position inside its array, or none.
@@ -404,6 +474,24 @@ void TYPE_SATELLITESCENARIO::addAccessesFromFile(std::string_view fileName) {
         reject(std::string("invalid ") + side + " object type (102, 101 or 0)");
       }
     }
+    // The ends must be able to make the type: what is observed is a
+    // satellite; a satellite observes only the types the table allows
+    // between satellites (not itself); no observer only for the types made
+    // of the satellite's own state.
+    const ObservationTypeDescriptor& type = observationType(v[1]);
+    const std::string typeName = "observation type " + std::to_string(v[1]);
+    if (v[2] != kObjectSatellite) {
+      reject("the observed (from) object is not a satellite, and only satellites are observed");
+    }
+    if (v[3] == kObjectNone && !type.ownState) {
+      reject(typeName + " needs an observer (to object); only " +
+             typeCodesWhere([](const ObservationTypeDescriptor& d) { return d.ownState; }) + " have none");
+    }
+    if (v[3] == kObjectSatellite && !type.betweenSatellites) {
+      reject(typeName + " cannot be observed by a satellite; only " +
+             typeCodesWhere([](const ObservationTypeDescriptor& d) { return d.betweenSatellites; }) + " can");
+    }
+    if (v[3] == kObjectSatellite && v[4] == v[5]) reject("the satellite observes itself");
     TYPE_ACCESS& access = accesses[i];
     access.accessNumber = v[0];
     access.obsType = v[1];
@@ -425,12 +513,14 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
   std::ostream& console = *out;
   for (int position : positions) {
     if (position < 1 || position > nSat) {
-      console << " Error @predictOrbits: satellite position " << position
-              << " is outside 1 to " << nSat << '\n';
-      throw ProgramStop{0, "predictOrbits: satellite position " + std::to_string(position) + " is outside 1 to " +
-                               std::to_string(nSat)};
+      refuse(*this,
+             " Error @predictOrbits: satellite position " + std::to_string(position) + " is outside 1 to " +
+                 std::to_string(nSat) + '\n',
+             "predictOrbits: satellite position " + std::to_string(position) + " is outside 1 to " +
+                 std::to_string(nSat));
     }
   }
+  checkPlanetarySpan(positions);
   // Progress on standard error, only when it is a terminal.
   ProgressReporter progress("satellites", static_cast<long>(positions.size()));
   long done = 0;
@@ -447,13 +537,43 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
     }
     if (save) {
       const std::string directory = folders.outputFile(kScenarioEphemerisFolder);
-      std::filesystem::create_directories(directory);
+      createOutputFolder(directory);
       const std::string file = directory + "sat_cartesian_" + safeFileNamePart(trimRight(sat.satName)) + ".txt";
       // The ephemeris is kept: the observations are computed from it.
       sat.saveEphemeris(2, file, false, console);
       console << " satellite ephemeris is saved into file : " << file << '\n';
     }
     progress.update(++done);
+  }
+}
+
+void TYPE_SATELLITESCENARIO::checkPlanetarySpan(std::span<const int> positions) const {
+  if (epochs.epochs.empty()) return;
+  std::optional<PlanetarySpan> span;
+  for (const int position : positions) {
+    const TYPE_SATELLITE& sat = satellites.at(static_cast<std::size_t>(position - 1));
+    if (trimRight(sat.propagator) != "numerical" || !readsPlanetaryEphemeris(sat.forceSwitches)) continue;
+    if (!span) span = context->data().planetarySpan();
+    const std::pair<const char*, const TYPE_T*> reached[] = {{"epoch", &sat.initialEpoch},
+                                                             {"scenario's first epoch", &epochs.epochs.front()},
+                                                             {"scenario's last epoch", &epochs.epochs.back()}};
+    for (const auto& [what, epoch] : reached) {
+      // The file's dates are TDB, taken here as TT = UTC + 69.184 s.
+      const double jdTdb = UTC2TT_MJD(epoch->mjd) + 2400000.5;
+      if (jdTdb >= span->startJdTdb && jdTdb <= span->endJdTdb) continue;
+      const std::string name(trimRight(sat.satName));
+      const std::string file = context->data().planetaryEphemerisFile();
+      const std::string spanText = calendarText(span->startJdTdb) + " to " + calendarText(span->endJdTdb) +
+                                   " TDB (JED " + shortestText(span->startJdTdb) + " to " +
+                                   shortestText(span->endJdTdb) + ")";
+      refuse(*this,
+             " Error @predictOrbits: the " + std::string(what) + " of satellite '" + name + "', " +
+                 calendarText(UTC2TT_MJD(epoch->mjd) + 2400000.5) +
+                 " TDB, lies outside the span of the planetary ephemeris\n span: " + spanText + ", file " + file +
+                 " (read for the Moon, the Sun, radiation pressure and drag)\n",
+             "predictOrbits: the " + std::string(what) + " of satellite '" + name +
+                 "' lies outside the span of the planetary ephemeris, " + spanText);
+    }
   }
 }
 
@@ -476,17 +596,16 @@ void TYPE_SATELLITESCENARIO::simulateObservations() {
 void TYPE_SATELLITESCENARIO::saveObservations() {
   std::ostream& console = *out;
   const std::string directory = folders.outputFile(kObservationFolder);
-  std::error_code ignored;
-  std::filesystem::create_directories(directory, ignored);
+  createOutputFolder(directory);
   std::set<std::string> used;
   for (const TYPE_ACCESS& access : accesses) {
     const std::string file =
         uniqueFileName(directory, safeFileNamePart(trimRight(access.accessName)), used);
-    if (access.saveData(file, console)) {
-      console << " observation data is saved into " << file << '\n';
-    } else {
-      console << " Error: observation data could not be written into " << file << '\n';
+    if (!access.saveData(file, console)) {
+      refuse(*this, " Error: observation data could not be written into " + file + '\n',
+             "saveObservations: observation data could not be written into " + file);
     }
+    console << " observation data is saved into " << file << '\n';
   }
 }
 
@@ -558,15 +677,23 @@ void runObservationSimulation(RunContext& context, bool writeOem) {
 }
 
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem) {
+  runObservationSimulation(context, folders, writeOem, context.console());
+}
+
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors) {
   context.console() << " simulating observational data...\n";
   TYPE_SATELLITESCENARIO scenario(context, folders);
+  scenario.errors = &errors;
   readScenarioFiles(scenario, folders);
+  // The output folders before anything is integrated: one that cannot be
+  // made ends the run now, not after the predictions.
+  createOutputFolder(folders.outputFile(kObservationFolder));
+  if (writeOem) createOutputFolder(folders.outputFile(kScenarioOemFolder));
   std::vector<int> all(static_cast<std::size_t>(scenario.nSat));
   for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k) + 1;
   scenario.predictOrbits(all);
   if (writeOem) {
     const std::string directory = folders.outputFile(kScenarioOemFolder);
-    std::filesystem::create_directories(directory);
     std::set<std::string> used;
     for (const TYPE_SATELLITE& sat : scenario.satellites) {
       const std::string file = uniqueFileName(directory, safeFileNamePart(trimRight(sat.satName)), used);

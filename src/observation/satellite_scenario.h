@@ -19,10 +19,13 @@
 //             from type, to type, from position, to position
 //             (types: 102 satellite, 101 station, 0 none)
 // Hostile content (an unknown keyword, an index outside the arrays, a
-// latitude beyond 90 degrees, a step that is not positive) prints a message
-// to the console stream and throws ProgramStop(0); a number that cannot be
-// read, or a missing scenario file, throws DataFileError naming the file.
-// No input file is ever created.
+// latitude beyond 90 degrees, a step that is not positive, a satellite that
+// cannot be predicted from, an access whose ends cannot make its type)
+// prints a message on the scenario's error stream and throws ProgramStop
+// with status 2 (exit_status::kBadDataOrInput); so does an output file that
+// cannot be written. A number that cannot be read, or a missing scenario
+// file, throws DataFileError naming the file; an output folder that cannot
+// be made throws OutputFileError naming it. No input file is ever created.
 //
 // Every file the scenario writes stays under its output folder (default
 // "files/output/"): names read from the input files pass through
@@ -97,6 +100,10 @@ class TYPE_SATELLITESCENARIO {
   // one does not depend on the others.
   RunContext* context = &defaultRunContext();
   std::ostream* out = &context->console();
+  // Where the messages of refused input and failed writes go (the console
+  // lines so far are flushed first): the console unless the caller gives
+  // another stream; scenario_prediction gives standard error.
+  std::ostream* errors = out;
   // Where the scenario writes its files (the output folder; the input files
   // are named by the caller of the reading operations).
   RunFolders folders;
@@ -125,9 +132,21 @@ class TYPE_SATELLITESCENARIO {
   // context with a force model of the satellite's own, any other propagator
   // through the satellite's generateEphemeris. With `save`, each is also written as
   // "<output folder>eph/sat_cartesian_<name>.txt" (position/velocity
-  // layout) and kept for the observations. A position outside 1..nSat
-  // prints a message and stops.
+  // layout) and kept for the observations. A position outside 1..nSat, or
+  // an epoch outside the planetary file's span (checkPlanetarySpan), prints
+  // a message and stops before any satellite is integrated.
   virtual void predictOrbits(std::span<const int> positions, bool save = false);
+
+  // Before anything is integrated: for each listed numerical satellite
+  // whose forces read the planetary ephemeris (readsPlanetaryEphemeris),
+  // its own epoch and the scenario's first and last epochs must lie inside
+  // the file's span (TDB taken as UTC + 69.184 s). Otherwise prints the
+  // epoch, the satellite and the span on the error stream and stops with
+  // status 2. Earth orientation and leap seconds set no limit here: outside
+  // their tables the model takes zero polar motion and UT1 = UTC, and TT =
+  // UTC + 69.184 s. Throws DataFileError when the planetary file's header
+  // cannot be read.
+  void checkPlanetarySpan(std::span<const int> positions) const;
 
   // 3. The state table of every station over epochs, in the context.
   virtual void generateStationEphemerides();
@@ -146,14 +165,24 @@ class TYPE_SATELLITESCENARIO {
   virtual void satelliteScenario_addAccess(int n);
 
   // 9. Appends the satellites of a file. A missing file prints "WARNING:
-  // file does not exist." and "file name: <name>" and adds nothing.
+  // file does not exist." and "file name: <name>" and adds nothing. Each
+  // satellite is checked as orbit_prediction checks its arguments
+  // (kesta/satellite/satellite_checks.h): a YMD epoch that is no calendar
+  // date, an epoch or element that is not finite, elements or a Cartesian
+  // state that are no ellipse above the Earth's surface, a gravity order
+  // outside 0 to 50; each stops with a message naming the satellite.
   virtual void addSatFromFile(std::string_view fileName);
   // 10. Appends the stations of a file and generates their state tables. A
   // missing file prints "Error: File <name> does not exist." and stops.
   virtual void addStationsFromFile(std::string_view fileName);
   // 11. Appends the accesses of a file; the positions and object types are
-  // checked against the satellites and stations already present. A missing
-  // file prints "Warning: no access file." and "filename: <name>".
+  // checked against the satellites and stations already present, and the
+  // ends against what the observation type needs (observation_types.h):
+  // the observed (from) end is a satellite, a satellite observer only for
+  // a type made between satellites and never the satellite itself, no
+  // observer only for a type of the satellite's own state. A refused access
+  // stops with a message naming it. A missing file prints "Warning: no
+  // access file." and "filename: <name>".
   virtual void addAccessesFromFile(std::string_view fileName);
 
   // 12. Computes every access (simulateAccess with the elevation mask).
@@ -161,7 +190,10 @@ class TYPE_SATELLITESCENARIO {
   // 13. Writes one observation file per access under "<output
   // folder>obsData/" ("<access name>.txt"; a name already written in this call gets "_2",
   // "_3", ... before ".txt") and prints "observation data is saved into
-  // <file>" after each successful write.
+  // <file>" after each successful write (flushed and closed without a
+  // fault). A file that cannot be written prints "Error: observation data
+  // could not be written into <file>" on the error stream and stops with
+  // status 2; a folder that cannot be made throws OutputFileError.
   virtual void saveObservations();
 
   // ---- helpers ----
@@ -186,8 +218,11 @@ void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folde
 // ephemeris is also written as a CCSDS OEM (EME2000, UTC, km and km/s) to
 // "<output folder>oem/<satellite name>.oem" (a repeated name gets "_2", ...).
 // Runs with their own contexts and folders may go on at once on several
-// threads.
+// threads. The output folders are made before anything is integrated.
+// Refused input and failed writes print their message on `errors` (the
+// context's console in the form without it) and stop with status 2.
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem = false);
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors);
 // The same in the command line's folders (files/input/, files/output/).
 void runObservationSimulation(RunContext& context = defaultRunContext());
 void runObservationSimulation(RunContext& context, bool writeOem);

@@ -44,6 +44,12 @@ enum class Input {
   kOd,             // the OD example's files/ and observations/
   kOutputBlocked,  // a regular file named files/output
   kFileBlocked,    // a folder in place of files/output/ephTLE/Eph_00005.txt
+  // The sample scenario with one fault:
+  kScenarioStationObservesStation,  // an access from a station to a station
+  kScenarioBadSatellite,            // a satellite with e = 1.5
+  kScenarioNoStations,              // no stations file
+  kScenarioOutputBlocked,           // a regular file named files/output
+  kScenarioFullDisk,                // the first observation file a link to /dev/full
 };
 
 struct Case {
@@ -107,6 +113,18 @@ const std::vector<Case>& cases() {
        "Error: data file \"<data>" + kDamagedEop + "\": "},
       {"missing input file", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {}, 2,
        "Error: data file \"files/input/object_satelliteScenario.txt\": does not exist or cannot be read"},
+      {"refused access", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioStationObservesStation, {}, 2,
+       " Error: the observed (from) object is not a satellite, and only satellites are observed in access 9 of "
+       "the file of files/input/object_accesses.txt"},
+      {"refused satellite", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioBadSatellite, {}, 2,
+       " Error: satellite 3 of the file ('MEO cartesian') in files/input/object_satellites.txt: the Keplerian "
+       "elements are not an ellipse above the Earth's surface, the eccentricity 1.5 is not below 1"},
+      {"missing stations file", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioNoStations, {}, 2,
+       " Error: File files/input/object_stations.txt does not exist."},
+      {"output a regular file", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioOutputBlocked, {}, 2,
+       "Error: output file \"files/output/obsData/\": the folder cannot be created"},
+      {"observation file on a full disk", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioFullDisk,
+       {}, 2, " Error: observation data could not be written into files/output/obsData/access_LEO drag_Beijing.txt"},
       // orbit_determination
       {"success", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {}, 0, ""},
       {"missing data file", ORBIT_DETERMINATION_EXE, Data::kMissing, Input::kOd, {}, 2, "Error: data file \"<data>"},
@@ -189,6 +207,35 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
     case Input::kFileBlocked:
       fs::create_directories(dir / "files" / "output" / "ephTLE" / "Eph_00005.txt");
       break;
+    case Input::kScenarioStationObservesStation:
+    case Input::kScenarioBadSatellite:
+    case Input::kScenarioNoStations:
+    case Input::kScenarioOutputBlocked:
+    case Input::kScenarioFullDisk: {
+      fs::copy(kRepo / "examples" / "scenario" / "files", dir / "files", fs::copy_options::recursive);
+      const fs::path input = dir / "files" / "input";
+      if (c.input == Input::kScenarioStationObservesStation) {
+        // The count: the 8 accesses and one more.
+        const std::string accesses = "9" + readAll(input / "object_accesses.txt").substr(1);
+        std::ofstream(input / "object_accesses.txt", std::ios::binary) << accesses << "9 12 101 101 1 2\n";
+      } else if (c.input == Input::kScenarioBadSatellite) {
+        const std::string satellites = readAll(input / "object_satellites.txt");
+        const std::string cartesian = "Cartesian\n20000.0 2300.0 8000.0 -1.09 3.81 1.63";
+        const std::size_t at = satellites.find(cartesian);
+        ASSERT_NE(at, std::string::npos);
+        std::ofstream(input / "object_satellites.txt", std::ios::binary)
+            << satellites.substr(0, at) << "Kepler\n20000.0 1.5 8000.0 -1.09 3.81 1.63"
+            << satellites.substr(at + cartesian.size());
+      } else if (c.input == Input::kScenarioNoStations) {
+        fs::remove(input / "object_stations.txt");
+      } else if (c.input == Input::kScenarioOutputBlocked) {
+        std::ofstream(dir / "files" / "output") << "not a folder\n";
+      } else {
+        fs::create_directories(dir / "files" / "output" / "obsData");
+        fs::create_symlink("/dev/full", dir / "files" / "output" / "obsData" / "access_LEO drag_Beijing.txt");
+      }
+      break;
+    }
   }
 
   std::string command = "cd " + shellQuoted(dir.string()) + " && " +

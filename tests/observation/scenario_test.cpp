@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -124,11 +125,20 @@ TEST(ScenarioFile, EpochsAndNormalisedStart) {
                        " interval: 60\n epoch number: 1440\n\n");
 }
 
-// Hostile scenario, satellites, stations and accesses files: a message and
-// a plain stop each, never a crash or a file outside files/output/.
+// Hostile scenario, satellites, stations and accesses files: the message on
+// the error stream (none on the console), a stop with status 2, before
+// anything is integrated; never a crash, nothing written, and an
+// observation file of an earlier run kept as it was.
 TEST(ScenarioFile, HostileInputStops) {
-  const std::string goodSat = "1\n" + satelliteBlock(1, "A", "MJD\n59731.0", "Kepler\n7000 0.001 50 0 0 0",
-                                                     "0 0.02 2.2 0.02 15 130", "2 0 0 0 0 0 0 0 0");
+  const auto oneSat = [](const std::string& epoch, const std::string& elements, const std::string& switches) {
+    return "1\n" + satelliteBlock(1, "A", epoch, elements, "0 0.02 2.2 0.02 15 130", switches);
+  };
+  const std::string goodSat = oneSat("MJD\n59731.0", "Kepler\n7000 0.001 50 0 0 0", "2 0 0 0 0 0 0 0 0");
+  const std::string kepler = "Kepler\n7000 0.001 50 0 0 0";
+  const std::string noForces = "2 0 0 0 0 0 0 0 0";
+  const std::string drag = "2 0 0 0 0 0 0 1 0";
+  const std::string sun = "2 0 0 0 1 0 0 0 0";
+  const std::string kNoFile = "<no file>";
   struct Case {
     const char* what;
     std::string scenario, satellites, stations, accesses;
@@ -140,42 +150,165 @@ TEST(ScenarioFile, HostileInputStops) {
       {"huge count", "59731 0\n60\n2147483647\n3\nx\n", "", "", "", "n = 2147483647"},
       {"span beyond 1000 years", "59731 0\n1e12\n5\n3\nx\n", "", "", "", "1000 years"},
       {"element kind 2", "59731 0\n60\n10\n2\nx\n", "", "", "", "eleType = 2"},
-      {"time keyword", kScenario10,
-       "1\n" + satelliteBlock(1, "A", "mjd\n59731.0", "Kepler\n7000 0 50 0 0 0", "0 0.02 2.2 0.02 15 130",
-                              "2 0 0 0 0 0 0 0 0"),
-       "", "", "time keyword: mjd"},
-      {"element keyword", kScenario10,
-       "1\n" + satelliteBlock(1, "A", "MJD\n59731.0", "KEPLER\n7000 0 50 0 0 0", "0 0.02 2.2 0.02 15 130",
-                              "2 0 0 0 0 0 0 0 0"),
-       "", "", "Error: wrong data in 'sat_infor.txt'\n t0_type: KEPLER"},
+      {"time keyword", kScenario10, oneSat("mjd\n59731.0", "Kepler\n7000 0 50 0 0 0", noForces), "", "",
+       "time keyword: mjd"},
+      {"element keyword", kScenario10, oneSat("MJD\n59731.0", "KEPLER\n7000 0 50 0 0 0", noForces), "", "",
+       "Error: wrong data in 'sat_infor.txt'\n t0_type: KEPLER"},
       {"satellite count", kScenario10, "100001\n", "", "", "Invalid input, n = 100001"},
       {"negative satellite count", kScenario10, "-2\n", "", "", "Invalid input, n = -2"},
+      // Each satellite is checked as orbit_prediction checks its arguments.
+      {"negative semi-major axis", kScenario10, oneSat("MJD\n59731", "Kepler\n-7000 0.001 50 0 0 0", noForces),
+       "", "", "satellite 1 of the file ('A') in files/input/object_satellites.txt: the Keplerian elements are "
+               "not an ellipse above the Earth's surface, the semi-major axis -7000 km is not positive"},
+      {"eccentricity 1.5", kScenario10, oneSat("MJD\n59731", "Kepler\n7000 1.5 50 0 0 0", noForces), "", "",
+       "the eccentricity 1.5 is not below 1"},
+      {"perigee below the surface", kScenario10, oneSat("MJD\n59731", "Kepler\n3000 0 50 0 0 0", noForces), "",
+       "", "the perigee radius a(1 - e) = 3000 km is not above the Earth's radius"},
+      {"hyperbolic Cartesian state", kScenario10, oneSat("MJD\n59731", "Cartesian\n7000 0 0 0 12 0", noForces),
+       "", "", "the Cartesian state is not an ellipse above the Earth's surface, the semi-major axis -"},
+      {"gravity order 99", kScenario10, oneSat("MJD\n59731", kepler, "99 0 0 0 0 0 0 0 0"), "", "",
+       "('A') in files/input/object_satellites.txt: the gravity order 99 is outside 0 to 50"},
+      {"month 13", kScenario10, oneSat("YMD\n2022 13 1 0 0 0", kepler, noForces), "", "",
+       "the date 2022 13 1 0 0 0 has a month outside 1 to 12"},
+      {"February 29 of a common year", kScenario10, oneSat("YMD\n2022 2 29 0 0 0", kepler, noForces), "", "",
+       "has a day outside 1 to 28 of its month"},
+      {"minute 60", kScenario10, oneSat("YMD\n2022 6 1 0 60 0", kepler, noForces), "", "",
+       "has a minute outside 0 to 59"},
+      {"fractional month", kScenario10, oneSat("YMD\n2022 6.5 1 0 0 0", kepler, noForces), "", "",
+       "is not a whole number"},
+      // Stations.
       {"latitude beyond 90", kScenario10, goodSat, "1\n1\nX\n10.0 90.5 0\n", "", "latitude = 90.5"},
+      {"missing stations file", kScenario10, goodSat, kNoFile, "",
+       " Error: File files/input/object_stations.txt does not exist.\n"},
+      // Accesses: positions and object types, then the ends the type needs.
       {"satellite position", kScenario10, goodSat, kStation1, "1\n1 12 102 101 2 1\n",
        "from satellite position is outside 1 to 1"},
       {"station position", kScenario10, goodSat, kStation1, "1\n1 12 102 101 1 0\n",
        "to station position is outside 1 to 1"},
-      {"object type", kScenario10, goodSat, kStation1, "1\n1 12 103 101 1 1\n",
-       "invalid from object type"},
-      {"observation type", kScenario10, goodSat, kStation1, "1\n1 18 102 101 1 1\n",
-       "invalid observation type"},
-      {"huge access count", kScenario10, goodSat, kStation1, "2000000000\n",
-       "Invalid input, n = 2000000000"},
+      {"object type", kScenario10, goodSat, kStation1, "1\n1 12 103 101 1 1\n", "invalid from object type"},
+      {"observation type", kScenario10, goodSat, kStation1, "1\n1 18 102 101 1 1\n", "invalid observation type"},
+      {"huge access count", kScenario10, goodSat, kStation1, "2000000000\n", "Invalid input, n = 2000000000"},
+      {"station observing a station", kScenario10, goodSat, kStation1, "1\n1 12 101 101 1 1\n",
+       " Error: the observed (from) object is not a satellite, and only satellites are observed in access 1 of "
+       "the file of files/input/object_accesses.txt\n access: 1 12 101 101 1 1\n"},
+      {"satellite observed by nothing", kScenario10, goodSat, kStation1, "1\n1 11 0 102 0 1\n",
+       "the observed (from) object is not a satellite"},
+      {"range without an observer", kScenario10, goodSat, kStation1, "1\n7 13 102 0 1 0\n",
+       "observation type 13 needs an observer (to object); only types 14, 15 have none in access 1"},
+      {"azimuth and elevation between satellites", kScenario10, goodSat, kStation1, "1\n1 16 102 102 1 1\n",
+       "observation type 16 cannot be observed by a satellite; only types 11, 12, 13, 14, 15, 17 can"},
+      {"a satellite observing itself", kScenario10, goodSat, kStation1, "1\n1 17 102 102 1 1\n",
+       "the satellite observes itself in access 1"},
+      // Epochs outside the planetary file, for forces that read it: refused
+      // before anything is integrated (a start in 1900 with the satellite in
+      // 2022 would integrate for minutes first).
+      {"start in 1900", "15020 0\n60\n10\n3\nx\n", oneSat("MJD\n59731", kepler, drag), kStation1,
+       "1\n1 15 102 0 1 0\n",
+       " Error @predictOrbits: the scenario's first epoch of satellite 'A', 1900-01-01 00:01 TDB, lies outside "
+       "the span of the planetary ephemeris\n span: 1959-12-10 00:00 to 2060-01-30 00:00 TDB (JED 2436912.5 to "
+       "2473488.5), file KESTA/files/JPLEPH_DE440"},
+      {"start in 2061", "73825 0\n60\n10\n3\nx\n", oneSat("MJD\n73825", kepler, sun), kStation1, "0\n",
+       "the epoch of satellite 'A', 2061-01-01 00:01 TDB, lies outside"},
+      {"end beyond the span", "73487 0\n86400\n2\n3\nx\n", oneSat("MJD\n73487", kepler, sun), kStation1, "0\n",
+       "the scenario's last epoch of satellite 'A', 2060-01-31 00:01 TDB, lies outside"},
+      {"satellite epoch in 1950", kScenario10, oneSat("MJD\n33282", kepler, drag), kStation1, "0\n",
+       "the epoch of satellite 'A', 1950-01-01 00:01 TDB, lies outside"},
   };
+  const std::string oldObservations = "files/output/obsData/access_A_Beijing.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScenarioDirectory dir("hostile");
     dir.write("object_satelliteScenario.txt", c.scenario);
     if (!c.satellites.empty()) dir.write("object_satellites.txt", c.satellites);
-    dir.write("object_stations.txt", c.stations.empty() ? "0\n" : c.stations);
+    if (c.stations != kNoFile) dir.write("object_stations.txt", c.stations.empty() ? "0\n" : c.stations);
     if (!c.accesses.empty()) dir.write("object_accesses.txt", c.accesses);
+    fs::create_directories("files/output/obsData");
+    std::ofstream(oldObservations) << "an earlier run\n";
     std::ostringstream out;
+    std::ostringstream errors;
     RunContext context(out);
-    EXPECT_THROW(runObservationSimulation(context), ProgramStop);
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-    for (const std::string& f : dir.files()) {
-      EXPECT_TRUE(f.starts_with("work/files/input/")) << f;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      runObservationSimulation(context, RunFolders{}, false, errors);
+      ADD_FAILURE() << "not refused";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitStatus(), 2);
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
+    EXPECT_TRUE(errors.str().starts_with(" Error")) << errors.str();
+    EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("orbit prediction for"), std::string::npos) << out.str();
+    EXPECT_EQ(fileLines(oldObservations), std::vector<std::string>{"an earlier run"});
+    for (const std::string& f : dir.files()) {
+      EXPECT_TRUE(f.starts_with("work/files/input/") || f == "work/" + oldObservations) << f;
+    }
+  }
+}
+
+// An output that cannot be written ends the run with status 2 and the file
+// named on the error stream: no success line for it. An output folder that
+// is a regular file is found before anything is integrated.
+TEST(ScenarioRun, UnwritableOutputStops) {
+  enum class Fault { kOutputIsAFile, kObservationOnFullDisk, kObservationIsAFolder, kOemOnFullDisk };
+  struct Case {
+    const char* what;
+    Fault fault;
+    std::string named;       // the file or folder the error names
+    std::string noSuccess;   // a console line that must not appear
+  } cases[] = {
+      {"files/output a regular file", Fault::kOutputIsAFile, "Error: output file \"files/output/obsData/\": "
+       "the folder cannot be created", " orbit prediction for"},
+      {"observation file on a full disk", Fault::kObservationOnFullDisk,
+       " Error: observation data could not be written into files/output/obsData/access_A_none.txt\n",
+       " observation data is saved into files/output/obsData/access_A_none.txt"},
+      {"observation file a folder", Fault::kObservationIsAFolder,
+       " Error: observation data could not be written into files/output/obsData/access_A_none.txt\n",
+       " observation data is saved into files/output/obsData/access_A_none.txt"},
+      {"OEM on a full disk", Fault::kOemOnFullDisk,
+       "Error: output file \"files/output/oem/A.oem\": could not be written", " OEM ephemeris is saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScenarioDirectory dir("unwritable");
+    dir.write("object_satelliteScenario.txt", kScenario10);
+    dir.write("object_satellites.txt", "1\n" + satelliteBlock(1, "A", "MJD\n59731", "Kepler\n7000 0.001 50 0 0 0",
+                                                            "0 0.02 2.2 0.02 15 130", "2 0 0 0 0 0 0 0 0"));
+    dir.write("object_stations.txt", kStation1);
+    dir.write("object_accesses.txt", "1\n1 15 102 0 1 0\n");
+    switch (c.fault) {
+      case Fault::kOutputIsAFile:
+        std::ofstream("files/output") << "not a folder\n";
+        break;
+      case Fault::kObservationOnFullDisk:
+        fs::create_directories("files/output/obsData");
+        fs::create_symlink("/dev/full", "files/output/obsData/access_A_none.txt");
+        break;
+      case Fault::kObservationIsAFolder:
+        fs::create_directories("files/output/obsData/access_A_none.txt");
+        break;
+      case Fault::kOemOnFullDisk:
+        fs::create_directories("files/output/oem");
+        fs::create_symlink("/dev/full", "files/output/oem/A.oem");
+        break;
+    }
+    std::ostringstream out;
+    std::ostringstream errors;
+    RunContext context(out);
+    const bool oem = c.fault == Fault::kOemOnFullDisk;
+    std::string reported;
+    try {
+      runObservationSimulation(context, RunFolders{}, oem, errors);
+      ADD_FAILURE() << "no error";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitStatus(), 2);
+      reported = errors.str();
+    } catch (const OutputFileError& error) {
+      EXPECT_EQ(errors.str(), "");
+      reported = error.what();
+    }
+    EXPECT_NE(reported.find(c.named), std::string::npos) << reported;
+    EXPECT_EQ(out.str().find(c.noSuccess), std::string::npos) << out.str();
   }
 }
 
@@ -229,7 +362,7 @@ TEST(SatellitesFile, EpochKeywordsAndElementForms) {
                 satelliteBlock(14, "equatorial cartesian", "JD\n2459945.5",
                                "Cartesian\n7000 0 0 0 7.546049108166282 0", params, switches) +
                 satelliteBlock(15, "inclined cartesian", "JD\n2459945.5",
-                               "cartesian\n-2000 6000 3000 -5.5 -3.0 4.0", params, switches));
+                               "cartesian\n-2000 6000 3000 -6.4 -3.3 2.2", params, switches));
   std::ostringstream out;
   RunContext context(out);
   TYPE_SATELLITESCENARIO s(context);
@@ -260,7 +393,7 @@ TEST(SatellitesFile, EpochKeywordsAndElementForms) {
 
   // The Cartesian satellites give back their state, the equatorial one too
   // (no NaN, no rotated orbit).
-  const State6 given[2] = {{7000, 0, 0, 0, 7.546049108166282, 0}, {-2000, 6000, 3000, -5.5, -3.0, 4.0}};
+  const State6 given[2] = {{7000, 0, 0, 0, 7.546049108166282, 0}, {-2000, 6000, 3000, -6.4, -3.3, 2.2}};
   for (int k = 0; k < 2; ++k) {
     const State6 back = cartesianToKmKms(nonsingularToCartesian(s.satellite(4 + k).initialState));
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], given[k][c], 1e-8) << k << c;
@@ -381,13 +514,26 @@ TEST(ScenarioRun, DegenerateLinksAndDecay) {
                                            "0 0.02 2.2 0.2 15 240", switches) +
                             satelliteBlock(2, "high", "MJD\n59731", "Kepler\n7500 0.0 50 0 0 0",
                                            "0 0.02 2.2 0.02 15 130", "2 0 0 0 0 0 0 0 0"));
-  dir.write("acc.txt", "3\n1 17 102 102 2 2\n2 16 102 102 1 2\n3 15 102 0 1 0\n");
+  dir.write("acc.txt", "1\n3 15 102 0 1 0\n");
   std::ostringstream out;
   RunContext context(out);
   TYPE_SATELLITESCENARIO s(context);
   s.createScenario("files/input/s.txt");
   s.addSatFromFile("files/input/sats.txt");
   s.addAccessesFromFile("files/input/acc.txt");
+  // The two links the accesses file refuses, built by a caller: range and
+  // range rate from a satellite to itself, azimuth and elevation between
+  // satellites.
+  TYPE_ACCESS itself = s.accesses[0];
+  itself.obsType = 17;
+  itself.getNpe(out);
+  itself.toType = kObjectSatellite;
+  itself.fromIndex = itself.toIndex = 2;
+  TYPE_ACCESS azEl = itself;
+  azEl.obsType = 16;
+  azEl.fromIndex = 1;
+  s.accesses.insert(s.accesses.begin(), {itself, azEl});
+  s.nAccess = 3;
   const int all[] = {1, 2};
   s.predictOrbits(all);
   const std::size_t kept = s.satellite(1).ephemeris->size();
