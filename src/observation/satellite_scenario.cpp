@@ -88,7 +88,8 @@ std::string freeReal(double value) {
 template <class T>
 void growBy(const TYPE_SATELLITESCENARIO& scenario, std::vector<T>& items, int& count, int n, const char* routine) {
   if (n > kMaxScenarioGrowth || n < 0) {
-    refuse(scenario, " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " + std::to_string(n) + '\n',
+    refuse(scenario,
+           " Error @ subroutine satelliteScenario_addSatellite\n Invalid input, n = " + std::to_string(n) + '\n',
            std::string(routine) + ": invalid count " + std::to_string(n) + " (0 to " +
                std::to_string(kMaxScenarioGrowth) + ")");
   }
