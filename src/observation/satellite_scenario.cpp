@@ -520,6 +520,21 @@ void TYPE_SATELLITESCENARIO::predictOrbits(std::span<const int> positions, bool 
              "predictOrbits: satellite position " + std::to_string(position) + " is outside 1 to " +
                  std::to_string(nSat));
     }
+    // The integration from the satellite's epoch to the common epochs is
+    // bounded as the common epochs are: at most 1000 years.
+    const TYPE_SATELLITE& sat = satellites[static_cast<std::size_t>(position - 1)];
+    if (!epochs.epochs.empty()) {
+      const double firstDays = std::fabs(sat.initialEpoch.mjd - epochs.epochs.front().mjd);
+      const double lastDays = std::fabs(sat.initialEpoch.mjd - epochs.epochs.back().mjd);
+      if (!(std::max(firstDays, lastDays) * 86400.0 <= kMaxScenarioSpanSeconds)) {
+        const std::string name(trimRight(sat.satName));
+        refuse(*this,
+               " Error @predictOrbits: the epoch of satellite '" + name + "', MJD " +
+                   freeReal(sat.initialEpoch.mjd) + " (UTC), lies more than 1000 years from the scenario's epochs\n",
+               "predictOrbits: the epoch of satellite '" + name +
+                   "' lies more than 1000 years from the scenario's epochs");
+      }
+    }
   }
   checkPlanetarySpan(positions);
   // Progress on standard error, only when it is a terminal.

@@ -132,9 +132,11 @@ class TYPE_SATELLITESCENARIO {
   // context with a force model of the satellite's own, any other propagator
   // through the satellite's generateEphemeris. With `save`, each is also written as
   // "<output folder>eph/sat_cartesian_<name>.txt" (position/velocity
-  // layout) and kept for the observations. A position outside 1..nSat, or
-  // an epoch outside the planetary file's span (checkPlanetarySpan), prints
-  // a message and stops before any satellite is integrated.
+  // layout) and kept for the observations. A position outside 1..nSat, a
+  // satellite epoch more than 1000 years (kMaxScenarioSpanSeconds) from the
+  // first or last common epoch, or an epoch outside the planetary file's
+  // span (checkPlanetarySpan) prints a message and stops, before any
+  // satellite is integrated.
   virtual void predictOrbits(std::span<const int> positions, bool save = false);
 
   // Before anything is integrated: for each listed numerical satellite

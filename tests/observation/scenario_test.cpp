@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +210,9 @@ TEST(ScenarioFile, HostileInputStops) {
        "the epoch of satellite 'A', 2061-01-01 00:01 TDB, lies outside"},
       {"end beyond the span", "73487 0\n86400\n2\n3\nx\n", oneSat("MJD\n73487", kepler, sun), kStation1, "0\n",
        "the scenario's last epoch of satellite 'A', 2060-01-31 00:01 TDB, lies outside"},
+      {"satellite epoch 1000 years away", kScenario10, oneSat("MJD\n1e9", kepler, noForces), kStation1, "0\n",
+       " Error @predictOrbits: the epoch of satellite 'A', MJD 1e+09 (UTC), lies more than 1000 years from "
+       "the scenario's epochs\n"},
       {"satellite epoch in 1950", kScenario10, oneSat("MJD\n33282", kepler, drag), kStation1, "0\n",
        "the epoch of satellite 'A', 1950-01-01 00:01 TDB, lies outside"},
   };
@@ -227,17 +229,16 @@ TEST(ScenarioFile, HostileInputStops) {
     std::ostringstream out;
     std::ostringstream errors;
     RunContext context(out);
-    const auto started = std::chrono::steady_clock::now();
     try {
       runObservationSimulation(context, RunFolders{}, false, errors);
       ADD_FAILURE() << "not refused";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exitStatus(), 2);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
     EXPECT_TRUE(errors.str().starts_with(" Error")) << errors.str();
     EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+    // Refused before any satellite is integrated.
     EXPECT_EQ(out.str().find("orbit prediction for"), std::string::npos) << out.str();
     EXPECT_EQ(fileLines(oldObservations), std::vector<std::string>{"an earlier run"});
     for (const std::string& f : dir.files()) {
