@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <istream>
@@ -34,8 +36,24 @@ int timeSystemCode(std::string_view name) {
   return 0;
 }
 
+// The creation time of a message: SOURCE_DATE_EPOCH when it holds a whole
+// number of seconds since 1970-01-01 UTC (the reproducible-builds
+// convention: the shards of a split run, given one value, write the same
+// bytes as the whole run), else the clock. Another value is not used.
+std::time_t creationTime() {
+  if (const char* text = std::getenv("SOURCE_DATE_EPOCH"); text != nullptr && *text != '\0') {
+    long long seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, ec] = std::from_chars(text, end, seconds);
+    if (ec == std::errc() && stop == end && seconds >= 0 && seconds <= 253402300799LL) {  // to 9999-12-31
+      return static_cast<std::time_t>(seconds);
+    }
+  }
+  return std::time(nullptr);
+}
+
 std::string currentUtcText() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = creationTime();
   std::tm utc{};
   gmtime_r(&now, &utc);
   char buffer[32];

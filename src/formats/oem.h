@@ -33,8 +33,10 @@ struct OemState {
 };
 
 // The keys a writer fills. Empty originator or creation date take "KESTA"
-// and the current UTC time; object name and id are required by the message
-// and default to "UNKNOWN".
+// and the current UTC time, or the time of the environment variable
+// SOURCE_DATE_EPOCH (whole seconds since 1970-01-01 UTC) when it is set, so
+// that runs given one value write the same bytes; object name and id are
+// required by the message and default to "UNKNOWN".
 struct OemHeader {
   std::string originator;
   std::string creationDate;  // "YYYY-MM-DDThh:mm:ss", empty for now

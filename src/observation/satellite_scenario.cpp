@@ -598,11 +598,20 @@ void TYPE_SATELLITESCENARIO::generateStationEphemerides() {
 }
 
 void TYPE_SATELLITESCENARIO::simulateObservations() {
+  simulateSelectedObservations(std::vector<bool>(accesses.size(), true));
+}
+
+void TYPE_SATELLITESCENARIO::simulateSelectedObservations(const std::vector<bool>& selected) {
   std::ostream& console = *out;
   console << " simulate observation.\n";
-  ProgressReporter progress("accesses", static_cast<long>(accesses.size()));
+  const auto chosen = [&](std::size_t k) { return k < selected.size() && selected[k]; };
+  long total = 0;
+  for (std::size_t k = 0; k < accesses.size(); ++k) total += chosen(k) ? 1 : 0;
+  ProgressReporter progress("accesses", total);
   long done = 0;
-  for (TYPE_ACCESS& access : accesses) {
+  for (std::size_t k = 0; k < accesses.size(); ++k) {
+    if (!chosen(k)) continue;
+    TYPE_ACCESS& access = accesses[k];
     console << " access: " << trimRight(access.accessName) << '\n';
     simulateAccess(access, *this, false);
     progress.update(++done);
@@ -610,13 +619,21 @@ void TYPE_SATELLITESCENARIO::simulateObservations() {
 }
 
 void TYPE_SATELLITESCENARIO::saveObservations() {
+  saveSelectedObservations(std::vector<bool>(accesses.size(), true));
+}
+
+void TYPE_SATELLITESCENARIO::saveSelectedObservations(const std::vector<bool>& selected) {
   std::ostream& console = *out;
   const std::string directory = folders.outputFile(kObservationFolder);
   createOutputFolder(directory);
   std::set<std::string> used;
-  for (const TYPE_ACCESS& access : accesses) {
+  for (std::size_t k = 0; k < accesses.size(); ++k) {
+    const TYPE_ACCESS& access = accesses[k];
+    // Every access takes its name, so that the names of the selected ones
+    // are those of the whole run.
     const std::string file =
         uniqueFileName(directory, safeFileNamePart(trimRight(access.accessName)), used);
+    if (k >= selected.size() || !selected[k]) continue;
     if (!access.saveData(file, console)) {
       refuse(*this, " Error: observation data could not be written into " + file + '\n',
              "saveObservations: observation data could not be written into " + file);
@@ -696,7 +713,11 @@ void runObservationSimulation(RunContext& context, const RunFolders& folders, bo
   runObservationSimulation(context, folders, writeOem, context.console());
 }
 
-void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors) {
+namespace {
+
+// The run, whole (no shard) or one shard of it.
+void runScenario(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors,
+                 const std::optional<Shard>& shard) {
   context.console() << " simulating observational data...\n";
   TYPE_SATELLITESCENARIO scenario(context, folders);
   scenario.errors = &errors;
@@ -705,14 +726,42 @@ void runObservationSimulation(RunContext& context, const RunFolders& folders, bo
   // made ends the run now, not after the predictions.
   createOutputFolder(folders.outputFile(kObservationFolder));
   if (writeOem) createOutputFolder(folders.outputFile(kScenarioOemFolder));
-  std::vector<int> all(static_cast<std::size_t>(scenario.nSat));
-  for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k) + 1;
-  scenario.predictOrbits(all);
+  // What the run holds: every satellite and access, or those of the shard
+  // (the satellites it holds and the accesses observing them).
+  const std::size_t satelliteCount = scenario.satellites.size();
+  std::vector<bool> ownSatellite(satelliteCount, true);
+  if (shard) {
+    for (std::size_t k = 0; k < satelliteCount; ++k) ownSatellite[k] = shard->holds(k);
+  }
+  const auto owns = [&](int type, int position) {
+    return type == kObjectSatellite && position >= 1 && static_cast<std::size_t>(position) <= satelliteCount &&
+           ownSatellite[static_cast<std::size_t>(position - 1)];
+  };
+  std::vector<bool> ownAccess(scenario.accesses.size());
+  // Satellites to predict: the run's own and, in a shard, the observer
+  // satellites of its accesses (predicted alone, a satellite gives the same
+  // ephemeris whichever shard predicts it).
+  std::vector<bool> predicted = ownSatellite;
+  for (std::size_t k = 0; k < scenario.accesses.size(); ++k) {
+    const TYPE_ACCESS& access = scenario.accesses[k];
+    ownAccess[k] = owns(access.fromType, access.fromIndex);
+    if (ownAccess[k] && access.toType == kObjectSatellite) {
+      predicted.at(static_cast<std::size_t>(access.toIndex - 1)) = true;
+    }
+  }
+  std::vector<int> positions;
+  for (std::size_t k = 0; k < satelliteCount; ++k) {
+    if (predicted[k]) positions.push_back(static_cast<int>(k) + 1);
+  }
+  scenario.predictOrbits(positions);
   if (writeOem) {
     const std::string directory = folders.outputFile(kScenarioOemFolder);
     std::set<std::string> used;
-    for (const TYPE_SATELLITE& sat : scenario.satellites) {
+    for (std::size_t k = 0; k < satelliteCount; ++k) {
+      const TYPE_SATELLITE& sat = scenario.satellites[k];
+      // Every satellite takes its name, as in the whole run; a shard writes its own.
       const std::string file = uniqueFileName(directory, safeFileNamePart(trimRight(sat.satName)), used);
+      if (!ownSatellite[k]) continue;
       const std::string oemFile = file.substr(0, file.size() - 4) + ".oem";  // ".txt" -> ".oem"
       try {
         saveEphemerisOem(sat, oemFile);
@@ -722,9 +771,34 @@ void runObservationSimulation(RunContext& context, const RunFolders& folders, bo
       }
     }
   }
-  scenario.simulateObservations();
-  scenario.saveObservations();
+  if (shard) {
+    scenario.simulateSelectedObservations(ownAccess);
+    scenario.saveSelectedObservations(ownAccess);
+    const auto count = [](const std::vector<bool>& flags) { return std::count(flags.begin(), flags.end(), true); };
+    const auto observers = count(predicted) - count(ownSatellite);
+    context.console() << " ^_^ shard " << shard->label() << ": " << count(ownSatellite) << " of " << satelliteCount
+                      << " satellites, " << count(ownAccess) << " of " << ownAccess.size() << " accesses";
+    if (observers > 0) {
+      context.console() << "; " << observers << " observer satellite" << (observers == 1 ? "" : "s")
+                        << " of other shards predicted too";
+    }
+    context.console() << ".\n";
+  } else {
+    scenario.simulateObservations();
+    scenario.saveObservations();
+  }
   scenario.clearScenario();
+}
+
+}  // namespace
+
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors) {
+  runScenario(context, folders, writeOem, errors, std::nullopt);
+}
+
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors,
+                              const Shard& shard) {
+  runScenario(context, folders, writeOem, errors, shard);
 }
 
 }  // namespace kesta

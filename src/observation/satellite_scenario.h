@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "kesta/context/run_context.h"
+#include "kesta/core/shard.h"
 #include "kesta/observation/access.h"
 #include "kesta/observation/station.h"
 #include "kesta/satellite/satellite.h"
@@ -197,6 +198,12 @@ class TYPE_SATELLITESCENARIO {
   // could not be written into <file>" on the error stream and stops with
   // status 2; a folder that cannot be made throws OutputFileError.
   virtual void saveObservations();
+  // 12 and 13 for some of the accesses (a shard of the run): access k + 1
+  // (1-based position) is computed and written when selected[k] is true;
+  // the others are left as they are. Each file written has the name the
+  // whole run gives it (the "_2", ... of repeated names count every access).
+  void simulateSelectedObservations(const std::vector<bool>& selected);
+  void saveSelectedObservations(const std::vector<bool>& selected);
 
   // ---- helpers ----
 
@@ -225,6 +232,17 @@ void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folde
 // context's console in the form without it) and stop with status 2.
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem = false);
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors);
+// One shard of that run (kesta/core/shard.h): shard K of N holds the
+// satellites at positions K + 1, K + 1 + N, ... of the satellites file and
+// every access whose observed (from) satellite it holds. It predicts its
+// satellites and the observer satellites of its accesses, and writes the
+// observation files of its accesses and (writeOem) the OEMs of its
+// satellites, under the names the whole run gives them, so the N shards
+// together write the whole run's files, each once. The console shows the
+// whole run's reading of the input, the shard's own lines and a closing line
+// " ^_^ shard K/N: ...".
+void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors,
+                              const Shard& shard);
 // The same in the command line's folders (files/input/, files/output/).
 void runObservationSimulation(RunContext& context = defaultRunContext());
 void runObservationSimulation(RunContext& context, bool writeOem);

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "kesta/context/data_context.h"
@@ -64,6 +65,49 @@ void finishWrite(std::ofstream& out, const std::string& fileName) {
   if (out.fail()) throw OutputFileError(fileName, "write failed");
 }
 
+// Where a catalogue-wide file of the run goes: "<outputDir><name>" for the
+// whole catalogue; for a shard its shard file, opened under a temporary name
+// ("....part") and renamed by close() once complete, so that a shard file
+// that exists is whole (a killed shard leaves none to merge).
+class CatalogueFile {
+ public:
+  CatalogueFile(const TleOptions& options, const char* name, const TlePredictionSettings& settings)
+      : shard_(settings.shard ? &*settings.shard : nullptr),
+        fileName_(options.outputDir + (shard_ ? shardFileName(name, shard_->shard) : std::string(name))),
+        writtenName_(shard_ ? fileName_ + ".part" : fileName_) {}
+
+  const std::string& fileName() const { return fileName_; }
+  // Opens the file (truncated); OutputFileError when it cannot be.
+  std::ofstream& open() {
+    out_.open(writtenName_, std::ios::out | std::ios::trunc);
+    if (!out_) throw OutputFileError(fileName_, "cannot be opened for writing");
+    return out_;
+  }
+  // The line of record i of the call: for a shard preceded by the record's
+  // position in the catalogue and a tab.
+  void writeRecordLine(std::size_t i, const std::string& line) {
+    if (shard_) out_ << shard_->positions.at(i) << '\t';
+    out_ << line << '\n';
+  }
+  // Closes the file, reports a failed write, and gives a shard file its name.
+  void close() {
+    finishWrite(out_, fileName_);
+    if (writtenName_ != fileName_) {
+      std::error_code error;
+      std::filesystem::rename(writtenName_, fileName_, error);
+      if (error) {
+        throw OutputFileError(fileName_, "cannot be renamed from " + writtenName_ + " (" + error.message() + ")");
+      }
+    }
+  }
+
+ private:
+  const TleCatalogueShard* shard_;
+  std::string fileName_;
+  std::string writtenName_;
+  std::ofstream out_;
+};
+
 }  // namespace
 
 std::vector<std::string> tleFileStems(const std::vector<TYPE_TLE>& records, std::size_t count) {
@@ -81,6 +125,19 @@ std::vector<std::string> tleFileStems(const std::vector<TYPE_TLE>& records, std:
     stems.emplace_back(stem);
   }
   return stems;
+}
+
+TleCatalogueShard catalogueShard(const std::vector<TYPE_TLE>& catalogue, const Shard& shard) {
+  TleCatalogueShard part;
+  part.shard = shard;
+  const std::vector<std::string> stems = tleFileStems(catalogue, catalogue.size());
+  part.positions.reserve(shard.sizeOf(catalogue.size()));
+  part.fileStems.reserve(shard.sizeOf(catalogue.size()));
+  for (std::size_t i = shard.index; i < catalogue.size(); i += shard.count) {
+    part.positions.push_back(i);
+    part.fileStems.push_back(stems[i]);
+  }
+  return part;
 }
 
 std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& settings) {
@@ -183,6 +240,9 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
     }
   }
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
+  if (settings.shard && (settings.shard->positions.size() < n || settings.shard->fileStems.size() < n)) {
+    throw std::invalid_argument("TLE_orbitPrediction: the shard names fewer records than the call predicts");
+  }
   TlePredictionResult result;
 
   // With MJD times every record uses the same instants: one rotation per time.
@@ -216,7 +276,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   // replaces or mixes with another's whatever the number of threads.
   std::vector<std::string> ephFiles;
   if (save) {
-    const std::vector<std::string> stems = tleFileStems(records, n);
+    const std::vector<std::string> stems = settings.shard ? settings.shard->fileStems : tleFileStems(records, n);
     ephFiles.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       ephFiles.push_back(options.outputDir + "ephTLE/Eph_" + stems[i] + ".txt");
@@ -291,7 +351,8 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
         const TleFields f = parseTleLines(records[i].line1, records[i].line2);
         Sgp4 model;
         model.init(sgp4ElementsFromFields(f), settings.gravitySet, settings.mode);
-        scratch->write(static_cast<std::int32_t>(i + 1), f, Sgp4Window{-1440.0, 1440.0, 10.0},
+        const std::size_t number = settings.shard ? settings.shard->positions[i] + 1 : i + 1;
+        scratch->write(static_cast<std::int32_t>(number), f, Sgp4Window{-1440.0, 1440.0, 10.0},
                        RunMode::Catalogue, InputType::Minutes, model);
       } catch (const TleFormatError&) {
       }
@@ -307,12 +368,11 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
                                 " is neither 1 (J2000) nor 2 (TEME)");
   }
   (void)gravityConstants(settings.gravitySet);
-  const std::string fileName = options.outputDir + "TLEPV0.txt";
+  CatalogueFile file(options, "TLEPV0.txt", settings);
   if (!std::filesystem::is_directory(options.outputDir)) {
-    throw OutputFileError(fileName, "the output folder does not exist");
+    throw OutputFileError(file.fileName(), "the output folder does not exist");
   }
-  std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-  if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
+  std::ofstream& out = file.open();
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
   std::unique_ptr<TemeToJ2000> rotation;
   if (frame == 1) rotation = makeRotation(settings, predictionData(settings));
@@ -338,10 +398,13 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
     std::snprintf(head, sizeof head, "  %05d", r.satNum);
     std::string line = head + tleEphemerisLine((*r.eph)[0]) + "  ";
     fortran::appendF(line, r.bstar, 18, 14);
-    out << line << '\n';
+    file.writeRecordLine(i, line);
   }
-  finishWrite(out, fileName);
-  if (marker == 0) *options.console << " PV0s of TLEs are saved into 'files/output/TLEPV0.txt'. \n";
+  file.close();
+  if (marker == 0) {
+    *options.console << " PV0s of TLEs are saved into '"
+                     << (settings.shard ? file.fileName() : std::string("files/output/TLEPV0.txt")) << "'. \n";
+  }
   return marker;
 }
 
@@ -349,12 +412,8 @@ std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool w
                       const TlePredictionSettings& settings) {
   const std::int32_t marker = TLE_PV0(count, records, 1, options, settings);
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), records.size());
-  std::ofstream out;
-  const std::string fileName = options.outputDir + "TLEkpl0.txt";
-  if (write) {
-    out.open(fileName, std::ios::out | std::ios::trunc);
-    if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
-  }
+  CatalogueFile file(options, "TLEkpl0.txt", settings);
+  if (write) file.open();
   for (std::size_t i = 0; i < n; ++i) {
     TYPE_TLE& r = records[i];
     if (!r.eph || r.ephValidColumns == 0) continue;  // no state: nothing to convert
@@ -374,10 +433,10 @@ std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool w
         line += "  ";
         fortran::appendF(line, c[k], 18, 10);
       }
-      out << line << '\n';
+      file.writeRecordLine(i, line);
     }
   }
-  if (write) finishWrite(out, fileName);
+  if (write) file.close();
   return marker;
 }
 

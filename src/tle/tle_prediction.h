@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "kesta/core/shard.h"
 #include "kesta/core/vec3.h"
 #include "kesta/tle/sgp4.h"
 #include "kesta/tle/tle.h"
@@ -43,6 +45,23 @@ std::unique_ptr<TemeToJ2000> frameCellTemeToJ2000(std::shared_ptr<const DataCont
 // Frame choices of the prediction.
 enum class TleFrame : std::int32_t { J2000 = 1, Teme = 2 };
 
+// The records of one shard of a catalogue (kesta/core/shard.h) and what
+// their files are called in the whole run. A shard run predicts only these
+// records and writes for them exactly the ephemeris and OEM files the whole
+// run writes; the catalogue-wide files become shard files (see TLE_PV0).
+struct TleCatalogueShard {
+  Shard shard;
+  // Position (0-based) in the whole catalogue of each record of the shard.
+  std::vector<std::size_t> positions;
+  // The file stem of each record of the shard in the whole catalogue
+  // (tleFileStems of the whole catalogue): a repeated catalogue number
+  // keeps its "_2" whichever shard holds it.
+  std::vector<std::string> fileStems;
+};
+
+// The positions and file stems of the records of `shard` in `catalogue`.
+TleCatalogueShard catalogueShard(const std::vector<TYPE_TLE>& catalogue, const Shard& shard);
+
 struct TlePredictionSettings {
   // Gravity constants of SGP4. 84 is the catalogue's default; element sets
   // are fitted with WGS-72 (72), which reproduces them best (WGS-84 on a
@@ -63,6 +82,10 @@ struct TlePredictionSettings {
   std::string scratchPath;
   // Progress bar on standard error (only when it is a terminal).
   bool progress = true;
+  // Set when the records passed are one shard of a catalogue: each record i
+  // is the shard's i-th (positions[i] of the catalogue, files named by
+  // fileStems[i]). Unset: the records are the whole catalogue.
+  std::optional<TleCatalogueShard> shard;
 };
 
 // The file-name stem of each of the first `count` records: its catalogue
@@ -101,7 +124,12 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
 
 // The state of each record at its epoch (frame 1 J2000, 2 TEME) as a
 // one-column ephemeris, written to "<outputDir>TLEPV0.txt" after a first
-// line "# states at epoch in J2000: ..." (or TEME) naming the frame. A
+// line "# states at epoch in J2000: ..." (or TEME) naming the frame.
+// For a shard (settings.shard) the file is "TLEPV0.shard-K-of-N.txt": the
+// same first line, then each record's line preceded by its position in the
+// catalogue and a tab, written under a temporary name and renamed when
+// complete; tools/merge-shards rebuilds the whole run's file from the N
+// shard files. A
 // record whose initialisation fails is skipped with a warning (no line, no
 // ephemeris); an SGP4 error writes a zero state and leaves the record
 // without a valid column. A failed write is an OutputFileError. The closing line
@@ -113,7 +141,8 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
 // TLE_PV0 in J2000, then the classical elements (a in Earth radii, e, i,
 // node, argument of perigee, mean anomaly in radians) of each record that
 // got a state replace its state; written to "<outputDir>TLEkpl0.txt" when
-// asked. Returns the failure marker.
+// asked (a shard: "TLEkpl0.shard-K-of-N.txt", its lines preceded by the
+// record's position and a tab, as TLE_PV0 does). Returns the failure marker.
 std::int32_t TLE_kpl0(std::int32_t count, std::vector<TYPE_TLE>& records, bool write,
                       const TleOptions& options, const TlePredictionSettings& settings = {});
 

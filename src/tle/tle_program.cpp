@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "kesta/core/exit_status.h"
+#include "kesta/core/shard.h"
 #include "kesta/core/stop.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_oem.h"
@@ -21,7 +23,7 @@ namespace kesta::tle {
 
 const char* const kTlePredictionUsage =
     " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]\n"
-    "                      [--threads N]\n"
+    "                      [--threads N] [--shard K/N]\n"
     "        tle_prediction --verification TLE_FILE [--grav 72|721|84]\n"
     "   TLE_FILE  blocks of an optional name line and the two element lines\n"
     "   FIRST LAST STEP  output times: MJDs (UTC) when |FIRST| > 1e4, otherwise days\n"
@@ -34,6 +36,10 @@ const char* const kTlePredictionUsage =
     "   --oem     also write files/output/oem/TLE_NNNNN.oem (CCSDS OEM, EME2000,\n"
     "             UTC, km and km/s) for every object; FRAME 1 only\n"
     "   --threads number of worker threads (default 1); the files are the same\n"
+    "   --shard   K/N: predict only the records K, K+N, K+2N, ... (0 <= K < N, in\n"
+    "             file order) and write their files; TLEPV0 and TLEkpl0 become\n"
+    "             files/output/TLEPV0.shard-K-of-N.txt ..., which tools/merge-shards\n"
+    "             joins into the whole run's files\n"
     " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
     " prints the states of each element set over the window of its line 2\n"
     " (columns 70-105) in the layout of the published SGP4 verification output.\n";
@@ -68,6 +74,13 @@ std::int32_t threadCount(const std::string& text) {
     throw BadArgument("--threads takes a whole number from 1 to 256, not \"" + text + "\"");
   }
   return n;
+}
+
+Shard shardOption(const std::string& text) {
+  std::string problem;
+  const std::optional<Shard> shard = parseShard(text, problem);
+  if (!shard) throw BadArgument(refusedShardMessage(text, problem));
+  return *shard;
 }
 
 // Times FIRST, FIRST + STEP, ... up to LAST (within a millionth of a step).
@@ -125,8 +138,11 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     TlePredictionSettings settings;
     settings.data = std::move(data);
     bool pv0 = false, kpl0 = false, oem = false;
+    std::optional<Shard> shard;
     for (std::size_t i = 5; i < args.size(); ++i) {
-      if (args[i] == "--grav" && i + 1 < args.size()) {
+      if (args[i] == "--shard") {
+        shard = shardOption(i + 1 < args.size() ? args[++i] : std::string());
+      } else if (args[i] == "--grav" && i + 1 < args.size()) {
         settings.gravitySet = gravity(args[++i]);
       } else if (args[i] == "--threads" && i + 1 < args.size()) {
         settings.threads = threadCount(args[++i]);
@@ -154,6 +170,16 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
                                                             (counts.skipped == 1 ? " block" : " blocks") +
                                                             " skipped)");
     }
+    const std::size_t catalogueSize = records.size();
+    if (shard) {
+      // Only the shard's records are predicted; their files keep the names
+      // they have in the whole catalogue.
+      settings.shard = catalogueShard(records, *shard);
+      std::vector<TYPE_TLE> part;
+      part.reserve(settings.shard->positions.size());
+      for (const std::size_t position : settings.shard->positions) part.push_back(std::move(records[position]));
+      records = std::move(part);
+    }
     createOutputFolder(options.outputDir + "ephTLE");
     const TlePredictionResult result =
         TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, !oem,
@@ -162,7 +188,8 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
       const std::string oemDir = options.outputDir + "oem/";
       createOutputFolder(oemDir);
       // A repeated catalogue number gets the suffix of its ephemeris file.
-      const std::vector<std::string> stems = tleFileStems(records, records.size());
+      const std::vector<std::string> stems =
+          settings.shard ? settings.shard->fileStems : tleFileStems(records, records.size());
       for (std::size_t i = 0; i < records.size(); ++i) {
         TYPE_TLE& record = records[i];
         if (record.eph && record.ephValidColumns > 0) saveTleOem(record, oemDir + "TLE_" + stems[i] + ".oem");
@@ -174,9 +201,12 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     // the frame asked.
     if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
     if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
-    out << " ^_^ " << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
-        << " objects predicted into '" << options.outputDir << "ephTLE/' (" << counts.blocks << " blocks read, "
-        << counts.skipped << " skipped).\n";
+    out << " ^_^ ";
+    if (shard) out << "shard " << shard->label() << ": ";
+    out << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
+        << " objects predicted into '" << options.outputDir << "ephTLE/' (";
+    if (shard) out << catalogueSize << " objects in the catalogue; ";
+    out << counts.blocks << " blocks read, " << counts.skipped << " skipped).\n";
     return exit_status::kSuccess;
   } catch (const BadArgument& e) {
     err << " tle_prediction: " << e.what() << "\n" << kTlePredictionUsage;

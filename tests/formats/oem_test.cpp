@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -67,6 +68,46 @@ TEST(OemTest, MessageHasTheRequiredKeysAndOneDataLinePerEpoch) {
   int dataLines = 0;
   for (const std::string& text : lines) dataLines += std::regex_match(text, dataLine) ? 1 : 0;
   EXPECT_EQ(dataLines, static_cast<int>(states.size()));
+}
+
+// Without a creation date in the header, SOURCE_DATE_EPOCH (seconds since
+// 1970, the reproducible-builds convention) sets it, so that runs given one
+// value write the same bytes; a value that is no such number is not used.
+TEST(OemTest, CreationDateFromSourceDateEpoch) {
+  const std::vector<OemState> states = sampleStates();
+  const auto creationLine = [&](const char* epoch) {
+    if (epoch != nullptr) {
+      ::setenv("SOURCE_DATE_EPOCH", epoch, 1);
+    } else {
+      ::unsetenv("SOURCE_DATE_EPOCH");
+    }
+    std::ostringstream out;
+    writeOem(out, OemHeader{}, states);
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    std::istringstream in(out.str());
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    return line;
+  };
+  // Reference dates: date -u -d @SECONDS +%Y-%m-%dT%H:%M:%S
+  EXPECT_EQ(creationLine("0"), "CREATION_DATE = 1970-01-01T00:00:00");
+  EXPECT_EQ(creationLine("1700000000"), "CREATION_DATE = 2023-11-14T22:13:20");
+  EXPECT_EQ(creationLine("253402300799"), "CREATION_DATE = 9999-12-31T23:59:59");
+  // Not used: the clock's date, which is after 2023.
+  for (const char* ignored : {"", "-1", "12x", "1.5", "253402300800", nullptr}) {
+    const std::string line = creationLine(ignored);
+    EXPECT_GT(line, "CREATION_DATE = 2023-11-15") << (ignored ? ignored : "unset");
+    EXPECT_LT(line, "CREATION_DATE = 9999") << (ignored ? ignored : "unset");
+  }
+  // A date in the header wins.
+  ::setenv("SOURCE_DATE_EPOCH", "0", 1);
+  OemHeader dated;
+  dated.creationDate = "2026-12-13T00:00:00";
+  std::ostringstream out;
+  writeOem(out, dated, states);
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_NE(out.str().find("CREATION_DATE = 2026-12-13T00:00:00\n"), std::string::npos);
 }
 
 TEST(OemTest, EpochTextsRoundToTheMicrosecondBeforeSplitting) {

@@ -49,6 +49,13 @@ TEST(TlePredictionProgram, UsageAndRefusedArguments) {
       {{tle, "0", "1", "0.1", "2", "--threads", "0"}, "--threads takes a whole number from 1 to 256, not \"0\""},
       {{tle, "0", "1", "0.1", "2", "--threads", "2x"}, "--threads takes a whole number from 1 to 256, not \"2x\""},
       {{"--verification"}, "--verification takes a TLE file"},
+      // --shard K/N: whole numbers with 0 <= K < N, nothing else.
+      {{tle, "0", "1", "0.1", "2", "--shard"}, "--shard takes K/N, whole numbers with 0 <= K < N, and none was given"},
+      {{tle, "0", "1", "0.1", "2", "--shard", "7/7"}, "not \"7/7\" (K is not below N)"},
+      {{tle, "0", "1", "0.1", "2", "--shard", "0/0"}, "not \"0/0\" (N is 0)"},
+      {{tle, "0", "1", "0.1", "2", "--shard", "-1/3"}, "not \"-1/3\" (K and N are whole numbers of digits only)"},
+      {{tle, "0", "1", "0.1", "2", "--shard", "1/3x"}, "not \"1/3x\" (K and N are whole numbers of digits only)"},
+      {{tle, "0", "1", "0.1", "2", "--shard", "2"}, "not \"2\" (no '/' between K and N)"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run(c.args);
