@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -95,7 +96,7 @@ TEST(OemTest, CreationDateFromSourceDateEpoch) {
   EXPECT_EQ(creationLine("1700000000"), "CREATION_DATE = 2023-11-14T22:13:20");
   EXPECT_EQ(creationLine("253402300799"), "CREATION_DATE = 9999-12-31T23:59:59");
   // Not used: the clock's date, which is after 2023.
-  for (const char* ignored : {"", "-1", "12x", "1.5", "253402300800", nullptr}) {
+  for (const char* ignored : std::initializer_list<const char*>{"", "-1", "12x", "1.5", "253402300800", nullptr}) {
     const std::string line = creationLine(ignored);
     EXPECT_GT(line, "CREATION_DATE = 2023-11-15") << (ignored ? ignored : "unset");
     EXPECT_LT(line, "CREATION_DATE = 9999") << (ignored ? ignored : "unset");
