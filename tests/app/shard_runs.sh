@@ -78,7 +78,8 @@ for kind in tle_j2000 tle_teme_mjd scenario; do
       # Shard 1 holds the second satellite and the accesses observing it
       # (accesses 2 and 7 of the sample), whatever observes them.
       held=$(cd "$base/shard_1" && find files/output -type f | sort | tr '\n' '|')
-      expected="files/output/obsData/access_GEO equatorial_Kashgar.txt|files/output/obsData/access_GEO equatorial_none.txt|"
+      expected="files/output/obsData/access_GEO equatorial_Kashgar.txt|"
+      expected+="files/output/obsData/access_GEO equatorial_none.txt|"
       expected+="files/output/oem/GEO equatorial.oem|"
       [ "$held" = "$expected" ] || fail "scenario, shard 1/3 wrote $held"
     fi
@@ -96,7 +97,8 @@ for kind in tle_j2000 tle_teme_mjd scenario; do
     fi
     "$merge" --remove "$union/files/output" > "$base/merge.out" || fail "$kind, $n shards: merge failed"
     if diff -r "$whole/files" "$union/files" > "$base/diff.txt"; then
-      echo "ok: $kind, $n shards: union byte-identical to the whole run ($(find "$whole/files/output" -type f | wc -l) files)"
+      files=$(find "$whole/files/output" -type f | wc -l)
+      echo "ok: $kind, $n shards: union byte-identical to the whole run ($files files)"
     else
       fail "$kind, $n shards: union differs from the whole run"
       head -20 "$base/diff.txt"

@@ -61,7 +61,8 @@ TEST(Shard, RefusedTextsSayWhy) {
   }
   EXPECT_EQ(refusedShardMessage("7/7", "K is not below N"),
             "--shard takes K/N, whole numbers with 0 <= K < N, not \"7/7\" (K is not below N)");
-  EXPECT_EQ(refusedShardMessage("", "no shard given"), "--shard takes K/N, whole numbers with 0 <= K < N, and none was given");
+  EXPECT_EQ(refusedShardMessage("", "no shard given"),
+            "--shard takes K/N, whole numbers with 0 <= K < N, and none was given");
 }
 
 // The N shards hold every record once, and each knows how many it holds,

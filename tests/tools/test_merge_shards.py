@@ -17,7 +17,8 @@ TOOL = os.path.join(REPO, "tools", "merge-shards")
 HEADER = "# states at epoch in TEME: catalogue number, ...\n"
 # The whole run's file: the header, then one line per record that has one
 # (record 4 has none, as a set whose initialisation failed).
-WHOLE_LINES = {0: "  00005 a\n", 1: "  04632 b\n", 2: "  06251 c\n", 3: "  20413 d\n", 5: "  20413 e\n", 6: "  28057 f\n"}
+WHOLE_LINES = {0: "  00005 a\n", 1: "  04632 b\n", 2: "  06251 c\n", 3: "  20413 d\n", 5: "  20413 e\n",
+               6: "  28057 f\n"}
 WHOLE = HEADER + "".join(WHOLE_LINES[p] for p in sorted(WHOLE_LINES))
 
 
