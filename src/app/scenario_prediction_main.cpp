@@ -7,24 +7,34 @@
 // be written and data files that cannot be used end with status 2 and their
 // message on standard error.
 #include <iostream>
-#include <string>
 
+#include "kesta/app/program_options.h"
 #include "kesta/app/program_runner.h"
 #include "kesta/context/run_context.h"
 #include "kesta/core/exit_status.h"
 #include "kesta/observation/satellite_scenario.h"
 
+namespace {
+
+const kesta::ProgramInterface kInterface{
+    "scenario_prediction",
+    " Usage: scenario_prediction [--oem]\n",
+    "   Predicts the satellites of the scenario in files/input/ of the working\n"
+    "   directory (object_satelliteScenario.txt, object_satellites.txt,\n"
+    "   object_stations.txt, object_accesses.txt) over its common epochs and\n"
+    "   writes the observations of every access to files/output/obsData/.\n"
+    "   --oem     also write each satellite's ephemeris to files/output/oem/ as a\n"
+    "             CCSDS OEM (EME2000, UTC, km and km/s)\n"
+    "   Data: KESTA/files/ under the working directory, else $KESTA_DATA_DIR, else\n"
+    "   the installed data.\n",
+    {{"--oem"}}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  bool oem = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--oem") {
-      oem = true;
-    } else {
-      std::cerr << " scenario_prediction: unknown option \"" << argv[i] << "\"\n"
-                << " Usage: scenario_prediction [--oem]\n";
-      return kesta::exit_status::kBadDataOrInput;
-    }
-  }
+  const kesta::ParsedOptions options = kesta::parseProgramOptions(kInterface, argc, argv, std::cout, std::cerr);
+  if (options.exitStatus) return *options.exitStatus;
+  const bool oem = options.has("--oem");
   return kesta::runProgramWithData([&](kesta::RunContext& context) {
     // Refused input and failed writes are reported on standard error.
     kesta::runObservationSimulation(context, kesta::RunFolders{}, oem, std::cerr);
