@@ -43,7 +43,7 @@ enum class Input {
   kNothing,
   kScenario,       // the sample scenario's files/input/
   kOd,             // the OD example's files/ and observations/
-  kOdNoSettings,   // the same without its settings file
+  kOdBadSatellites,  // the same with a satellites file that holds no count
   kOutputBlocked,  // a regular file named files/output
   kFileBlocked,    // a folder in place of files/output/ephTLE/Eph_00005.txt
   // The sample scenario with one fault:
@@ -181,8 +181,8 @@ const std::vector<Case>& cases() {
        versionLine(ORBIT_DETERMINATION_EXE)},
       {"unknown option", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {"--iterations", "3"}, 2,
        " orbit_determination: unknown option \"--iterations\"", ""},
-      {"bad input file", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOdNoSettings, {}, 2,
-       "Error: data file \"files/input/setting_orbitDetermination.txt\""},
+      {"unreadable input file", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOdBadSatellites, {}, 2,
+       "Error: data file \"files/input/object_satellites.txt\": cannot read the number of satellites"},
       {"success", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {}, 0, ""},
       {"missing data file", ORBIT_DETERMINATION_EXE, Data::kMissing, Input::kOd, {}, 2, "Error: data file \"<data>"},
       {"damaged data file", ORBIT_DETERMINATION_EXE, Data::kDamaged, Input::kOd, {}, 2,
@@ -254,10 +254,12 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
       fs::copy(kRepo / "examples" / "scenario" / "files", dir / "files", fs::copy_options::recursive);
       break;
     case Input::kOd:
-    case Input::kOdNoSettings:
+    case Input::kOdBadSatellites:
       fs::copy(kRepo / "examples" / "od" / "files", dir / "files", fs::copy_options::recursive);
       fs::copy(kRepo / "examples" / "od" / "observations", dir / "observations", fs::copy_options::recursive);
-      if (c.input == Input::kOdNoSettings) fs::remove(dir / "files" / "input" / "setting_orbitDetermination.txt");
+      if (c.input == Input::kOdBadSatellites) {
+        std::ofstream(dir / "files" / "input" / "object_satellites.txt") << "two satellites\n";
+      }
       break;
     case Input::kOutputBlocked:
       fs::create_directories(dir / "files");
@@ -317,7 +319,9 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
   } else {
     EXPECT_TRUE(firstLine(err).starts_with(expected)) << "first line: " << firstLine(err) << "\nexpected: " << expected;
   }
-  if (c.firstOutputLine) EXPECT_EQ(firstLine(readAll(dir / "out.txt")), *c.firstOutputLine);
+  if (c.firstOutputLine) {
+    EXPECT_EQ(firstLine(readAll(dir / "out.txt")), *c.firstOutputLine);
+  }
   // A data file missing from, or damaged in, the directory of KESTA_DATA_DIR
   // is followed by the line naming that directory.
   if (c.firstErrorLine.starts_with("Error: data file \"<data>")) {

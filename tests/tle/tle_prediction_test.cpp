@@ -372,7 +372,7 @@ TEST(TlePrediction, StatesAndElementsAtEpoch) {
   EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 1101);
   EXPECT_EQ(console.str().find("PV0s of TLEs are saved"), std::string::npos);
   EXPECT_NE(console.str().find("WARNING"), std::string::npos);
-  EXPECT_NE(console.str().find(" 4632\n"), std::string::npos) << console.str();
+  EXPECT_NE(console.str().find(" WARNING: object 4632: "), std::string::npos) << console.str();
   EXPECT_FALSE(records[1].eph);
   ASSERT_TRUE(records[2].eph);
   EXPECT_EQ(records[2].ephValidColumns, 1);
