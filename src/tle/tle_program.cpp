@@ -34,6 +34,7 @@ const char* const kTlePredictionUsage =
     "   --oem     also write files/output/oem/TLE_NNNNN.oem (CCSDS OEM, EME2000,\n"
     "             UTC, km and km/s) for every object; FRAME 1 only\n"
     "   --threads number of worker threads (default 1); the files are the same\n"
+    "   --help    print this text; --version prints the version\n"
     " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
     " prints the states of each element set over the window of its line 2\n"
     " (columns 70-105) in the layout of the published SGP4 verification output.\n";
