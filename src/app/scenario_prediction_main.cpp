@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "kesta/app/program_options.h"
 #include "kesta/app/program_runner.h"
 #include "kesta/context/run_context.h"
 #include "kesta/core/exit_status.h"
@@ -22,29 +23,35 @@
 
 namespace {
 
-constexpr const char* kUsage = " Usage: scenario_prediction [--oem] [--shard K/N]\n";
-
-int refuse(const std::string& message) {
-  std::cerr << " scenario_prediction: " << message << "\n" << kUsage;
-  return kesta::exit_status::kBadDataOrInput;
-}
+const kesta::ProgramInterface kInterface{
+    "scenario_prediction",
+    " Usage: scenario_prediction [--oem] [--shard K/N]\n",
+    "   Predicts the satellites of the scenario in files/input/ of the working\n"
+    "   directory (object_satelliteScenario.txt, object_satellites.txt,\n"
+    "   object_stations.txt, object_accesses.txt) over its common epochs and\n"
+    "   writes the observations of every access to files/output/obsData/.\n"
+    "   --oem     also write each satellite's ephemeris to files/output/oem/ as a\n"
+    "             CCSDS OEM (EME2000, UTC, km and km/s)\n"
+     "   --shard K/N  run shard K of N (0 <= K < N): the satellites K+1, K+1+N, ...\n"
+     "             of the satellites file and the accesses observing them\n"
+    "   Data: KESTA/files/ under the working directory, else $KESTA_DATA_DIR, else\n"
+    "   the installed data.\n",
+    {{"--oem"}, {"--shard", true}}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool oem = false;
+  const kesta::ParsedOptions options = kesta::parseProgramOptions(kInterface, argc, argv, std::cout, std::cerr);
+  if (options.exitStatus) return *options.exitStatus;
+  const bool oem = options.has("--oem");
   std::optional<kesta::Shard> shard;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--oem") {
-      oem = true;
-    } else if (arg == "--shard") {
-      const std::string text = i + 1 < argc ? argv[++i] : "";
-      std::string problem;
-      shard = kesta::parseShard(text, problem);
-      if (!shard) return refuse(kesta::refusedShardMessage(text, problem));
-    } else {
-      return refuse("unknown option \"" + arg + "\"");
+  if (const auto given = options.given.find("--shard"); given != options.given.end()) {
+    std::string problem;
+    shard = kesta::parseShard(given->second, problem);
+    if (!shard) {
+      std::cerr << " scenario_prediction: " << kesta::refusedShardMessage(given->second, problem) << "\n"
+                << kInterface.usageLine;
+      return kesta::exit_status::kBadDataOrInput;
     }
   }
   return kesta::runProgramWithData([&](kesta::RunContext& context) {

@@ -210,8 +210,14 @@ void writeOem(std::ostream& out, const OemHeader& header, std::span<const OemSta
       throw std::invalid_argument("OEM states must be in time order");
     }
   }
+  // A value is one line of KVN: a control character (a line feed would
+  // start a new keyword) becomes '_'.
   const auto orDefault = [](const std::string& value, const char* fallback) {
-    return value.empty() ? std::string(fallback) : value;
+    std::string text = value.empty() ? std::string(fallback) : value;
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    }
+    return text;
   };
 
   std::string text;

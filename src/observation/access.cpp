@@ -510,17 +510,35 @@ void TYPE_ACCESS::printAccess(std::ostream& out) const {
   out << ' ' << rule << '\n';
 }
 
+namespace {
+
+bool isControl(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
+
+}  // namespace
+
 std::string safeFileNamePart(std::string_view name) {
+  if (name.empty()) return "_";
   std::string safe(name);
   for (char& c : safe) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) c = '_';
+    if (isControl(c) || c == ' ' || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   }
   for (std::size_t k = safe.find(".."); k != std::string::npos; k = safe.find("..", k)) {
     safe[k] = '_';
     safe[k + 1] = '_';
   }
+  for (std::size_t k = 0; k < safe.size() && safe[k] == '.'; ++k) safe[k] = '_';
   return safe;
+}
+
+std::string printableName(std::string_view name) {
+  std::string printable(name);
+  for (char& c : printable) {
+    if (isControl(c)) c = '_';
+  }
+  return printable;
 }
 
 }  // namespace kesta

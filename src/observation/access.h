@@ -193,8 +193,15 @@ void calObsData2(TYPE_SATELLITESCENARIO& scenario, int satPosition, int observer
 // calObsData1." and "invalid obsType, obsType = <type>" for each epoch.
 void calObsDataSelf(TYPE_SATELLITESCENARIO& scenario, int satPosition, TYPE_ACCESS& access);
 
-// Keeps a name read from an input file safe inside a file name: '/', '\\',
-// control characters and ".." become '_'.
+// Keeps a name read from an input file safe inside a file name: path
+// separators ('/', '\\'), blanks and control characters, the characters
+// other systems refuse in file names (: * ? " < > |), ".." and leading dots
+// (a hidden file) become '_'; an empty name becomes "_".
 std::string safeFileNamePart(std::string_view name);
+
+// A name read from an input file with its control characters (tab, line
+// feed, escape, DEL, ...) replaced by '_', so that it cannot break a line of
+// a file or drive the terminal.
+std::string printableName(std::string_view name);
 
 }  // namespace kesta

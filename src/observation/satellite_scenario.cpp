@@ -11,6 +11,8 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <streambuf>
+#include <string>
 
 #include "kesta/core/constants.h"
 #include "kesta/core/fortran_io.h"
@@ -280,6 +282,7 @@ void TYPE_SATELLITESCENARIO::addSatFromFile(std::string_view fileName) {
     std::string name;
     readItems(in, path, ("the number of " + which).c_str(), {&number});
     readItems(in, path, ("the name of " + which).c_str(), {&name});
+    name = printableName(name);  // no control character reaches a file, a message or the console
     // A value this satellite cannot be predicted from: its message names the
     // satellite, and nothing is integrated.
     const auto refuseSatellite = [&](const std::string& problem) {
@@ -407,6 +410,7 @@ void TYPE_SATELLITESCENARIO::addStationsFromFile(std::string_view fileName) {
     double coordinates[3] = {};
     readItems(in, path, ("the number of " + which).c_str(), {&number});
     readItems(in, path, ("the name of " + which).c_str(), {&name});
+    name = printableName(name);  // no control character reaches a file, a message or the console
     readItems(in, path, ("the longitude, latitude and altitude of " + which).c_str(),
               {std::span<double>(coordinates, 3)});
     if (std::fabs(coordinates[1]) > 90.0) {
@@ -696,6 +700,58 @@ void TYPE_SATELLITESCENARIO::clearScenario() {
 
 // ---- the run ----
 
+namespace {
+
+// Passes everything written to a stream on to its own buffer and counts the
+// lines that hold "warn" in any case: the warnings of the run, whichever
+// routine printed them (they say "WARNING", "Warning" or "warning @...").
+class WarningLineCounter : public std::streambuf {
+ public:
+  WarningLineCounter(std::ostream& stream) : stream_(stream), target_(stream.rdbuf()) { stream_.rdbuf(this); }
+  ~WarningLineCounter() override { stream_.rdbuf(target_); }
+  WarningLineCounter(const WarningLineCounter&) = delete;
+  WarningLineCounter& operator=(const WarningLineCounter&) = delete;
+
+  long count() const { return count_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    see(traits_type::to_char_type(c));
+    return target_->sputc(traits_type::to_char_type(c));
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    for (std::streamsize k = 0; k < n; ++k) see(text[k]);
+    return target_->sputn(text, n);
+  }
+  int sync() override { return target_->pubsync(); }
+
+ private:
+  void see(char c) {
+    static constexpr char kWord[] = "warn";
+    if (c == '\n') {
+      matched_ = 0;
+      counted_ = false;
+      return;
+    }
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    matched_ = lower == kWord[matched_] ? matched_ + 1 : (lower == 'w' ? 1 : 0);
+    if (matched_ == 4) {
+      matched_ = 0;
+      if (!counted_) ++count_;
+      counted_ = true;
+    }
+  }
+
+  std::ostream& stream_;
+  std::streambuf* target_;
+  std::size_t matched_ = 0;
+  bool counted_ = false;
+  long count_ = 0;
+};
+
+}  // namespace
+
 void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folders) {
   scenario.createScenario(folders.inputFile(kScenarioFileName));
   scenario.addSatFromFile(folders.inputFile(kSatellitesFileName));
@@ -718,6 +774,7 @@ namespace {
 // The run, whole (no shard) or one shard of it.
 void runScenario(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors,
                  const std::optional<Shard>& shard) {
+  const WarningLineCounter warnings(context.console());
   context.console() << " simulating observational data...\n";
   TYPE_SATELLITESCENARIO scenario(context, folders);
   scenario.errors = &errors;
@@ -754,6 +811,7 @@ void runScenario(RunContext& context, const RunFolders& folders, bool writeOem, 
     if (predicted[k]) positions.push_back(static_cast<int>(k) + 1);
   }
   scenario.predictOrbits(positions);
+  long filesWritten = 0;
   if (writeOem) {
     const std::string directory = folders.outputFile(kScenarioOemFolder);
     std::set<std::string> used;
@@ -765,6 +823,7 @@ void runScenario(RunContext& context, const RunFolders& folders, bool writeOem, 
       const std::string oemFile = file.substr(0, file.size() - 4) + ".oem";  // ".txt" -> ".oem"
       try {
         saveEphemerisOem(sat, oemFile);
+        ++filesWritten;
         context.console() << " OEM ephemeris is saved into file : " << oemFile << '\n';
       } catch (const std::invalid_argument& e) {  // no ephemeris to write
         context.console() << " WARNING: no OEM for " << trimRight(sat.satName) << ": " << e.what() << '\n';
@@ -785,7 +844,15 @@ void runScenario(RunContext& context, const RunFolders& folders, bool writeOem, 
     context.console() << ".\n";
   } else {
     scenario.simulateObservations();
-    scenario.saveObservations();
+    scenario.saveObservations();  // one file per access, or the run ends
+    filesWritten += static_cast<long>(scenario.accesses.size());
+    const auto plural = [](long n, const char* one, const char* many) {
+      return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    };
+    context.console() << " ^_^ " << plural(scenario.nSat, "satellite", "satellites") << " predicted, "
+                      << plural(static_cast<long>(scenario.accesses.size()), "access", "accesses") << ", "
+                      << plural(filesWritten, "file", "files") << " written under " << folders.outputDirectory
+                      << ", " << plural(warnings.count(), "warning", "warnings") << ".\n";
   }
   scenario.clearScenario();
 }

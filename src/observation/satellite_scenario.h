@@ -226,10 +226,14 @@ void readScenarioFiles(TYPE_SATELLITESCENARIO& scenario, const RunFolders& folde
 // (console lines go to its console). With `writeOem` every satellite's
 // ephemeris is also written as a CCSDS OEM (EME2000, UTC, km and km/s) to
 // "<output folder>oem/<satellite name>.oem" (a repeated name gets "_2", ...).
-// Runs with their own contexts and folders may go on at once on several
-// threads. The output folders are made before anything is integrated.
-// Refused input and failed writes print their message on `errors` (the
-// context's console in the form without it) and stop with status 2.
+// Runs with their own contexts, consoles and folders may go on at once on
+// several threads (the run wraps its console's buffer while it runs, to
+// count the lines that warn). The output folders are made before anything
+// is integrated. Refused input and failed writes print their message on
+// `errors` (the context's console in the form without it) and stop with
+// status 2. A run that ends normally closes with the line " ^_^ N
+// satellites predicted, N accesses, N files written under <output
+// folder>, N warnings.".
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem = false);
 void runObservationSimulation(RunContext& context, const RunFolders& folders, bool writeOem, std::ostream& errors);
 // One shard of that run (kesta/core/shard.h): shard K of N holds the

@@ -910,4 +910,24 @@ CalendarTime jd2ymdhms(double jd, double fraction) {
   return c;
 }
 
+const char* sgp4ErrorText(Sgp4Error error) noexcept {
+  switch (error) {
+    case Sgp4Error::None:
+      return "no error";
+    case Sgp4Error::MeanEccentricity:
+      return "mean eccentricity outside [0, 1) or mean semi-major axis below 0.95 Earth radii";
+    case Sgp4Error::MeanMotion:
+      return "mean motion not positive";
+    case Sgp4Error::PerturbedEccentricity:
+      return "perturbed eccentricity outside [0, 1]";
+    case Sgp4Error::SemiLatusRectum:
+      return "semi-latus rectum negative";
+    case Sgp4Error::SubOrbital:
+      return "elements at epoch sub-orbital";
+    case Sgp4Error::Decayed:
+      return "the object has decayed";
+  }
+  return "unknown error";
+}
+
 }  // namespace kesta::tle

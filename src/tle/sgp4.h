@@ -56,6 +56,10 @@ enum class Sgp4Error : std::int32_t {
   Decayed = 6,                // the object has decayed
 };
 
+// What an error code means, in words ("the object has decayed"); the text
+// of warnings that name a code.
+const char* sgp4ErrorText(Sgp4Error error) noexcept;
+
 // Mean elements of one element set as the model takes them.
 struct Sgp4Elements {
   double epochDaysFrom1950;  // Julian Date - 2433281.5 (days since 1949 Dec 31 0h)

@@ -35,17 +35,31 @@ constexpr double kMaxRadiusKm = 500000.0;  // plausibility bounds of a state
 constexpr double kMaxSpeedKmS = 80.0;
 constexpr std::int32_t kSgp4FailureMarker = 1101;
 
-std::string listInt(std::int64_t v) { return fortran::writeI(v, 12); }
-
-std::string listReal(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%25.17g", v);
-  return buffer;
+// "2000-06-27 18:50:19.734 UTC": the calendar date and time of a UTC MJD,
+// rounded to the millisecond first so that a time never reads hh:mm:60.
+std::string utcText(double mjdUtc) {
+  if (!std::isfinite(mjdUtc)) return "(no time)";
+  double day = std::floor(mjdUtc);
+  double ms = std::round((mjdUtc - day) * 86400000.0);
+  if (ms >= 86400000.0) {
+    day += 1.0;
+    ms -= 86400000.0;
+  }
+  const CalendarTime date = jd2ymdhms(day + 2400000.5, 0.0);
+  const long long t = static_cast<long long>(ms);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02lld:%02lld:%02lld.%03lld UTC", date.year % 10000, date.month,
+                date.day, t / 3600000, (t / 60000) % 60, (t / 1000) % 60, t % 1000);
+  return text;
 }
 
-void warnAt(std::string& log, const char* what, std::int32_t satNum, double t) {
-  log += std::string(" ") + what + '\n';
-  log += " satNum = " + listInt(satNum) + " t = " + listReal(t) + '\n';
+// A warning about one time of a record: the time as a UTC date and as
+// minutes from the record's epoch.
+void warnAt(std::string& log, const std::string& what, std::int32_t satNum, double mjdUtc, double minutesFromEpoch) {
+  char minutes[40];
+  std::snprintf(minutes, sizeof minutes, "%.3f", minutesFromEpoch);
+  log += " WARNING: object " + std::to_string(satNum) + " at " + utcText(mjdUtc) + " (" + minutes +
+         " min from its epoch): " + what + ". @TLE_orbitPrediction\n";
 }
 
 Vec3 rotate(const Mat3& m, const Vec3& v) noexcept {
@@ -183,27 +197,32 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
     }
     error = model.init(elements, settings.gravitySet, settings.mode);
   } catch (const TleFormatError& e) {
-    log += std::string(" WARNING: cannot read the element lines (") + e.what() + "). @TLE_orbitPrediction\n";
-    log += " satNum = " + listInt(record.satNum) + '\n';
+    log += " WARNING: object " + std::to_string(record.satNum) + ": cannot read the element lines (" + e.what() +
+           "); not predicted. @TLE_orbitPrediction\n";
     return RecordOutcome::InitFailed;
   }
   if (error != Sgp4Error::None) {
-    log += " WARNING: failed to initialise SGP4, error " + std::to_string(static_cast<int>(error)) +
-           ". @TLE_orbitPrediction\n";
-    log += " satNum = " + listInt(record.satNum) + '\n';
+    log += " WARNING: object " + std::to_string(record.satNum) + ": SGP4 cannot start from its elements, error " +
+           std::to_string(static_cast<int>(error)) + " (" + sgp4ErrorText(error) +
+           "); not predicted. @TLE_orbitPrediction\n";
     return RecordOutcome::InitFailed;
   }
 
   for (std::size_t j = 0; j < m; ++j) {
     Vec3 r, v;
-    if (model.propagate(tsince(j), r, v) != Sgp4Error::None) {
-      warnAt(log, "WARNING: failed to calculate ephemeris. @TLE_orbitPrediction", record.satNum, times[j]);
+    if (const Sgp4Error failure = model.propagate(tsince(j), r, v); failure != Sgp4Error::None) {
+      warnAt(log,
+             "SGP4 error " + std::to_string(static_cast<int>(failure)) + " (" + sgp4ErrorText(failure) +
+                 "); its later times are left out",
+             record.satNum, eph[j][0], tsince(j));
       return RecordOutcome::PropagationFailed;
     }
     const double rNorm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
     const double vNorm = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(rNorm < kMaxRadiusKm) || !(vNorm < kMaxSpeedKmS)) {
-      warnAt(log, "WARNING: got an unreasonable ephemeris. @TLE_orbitPrediction", record.satNum, times[j]);
+      char state[96];
+      std::snprintf(state, sizeof state, "implausible state (|r| = %.6g km, |v| = %.6g km/s)", rNorm, vNorm);
+      warnAt(log, std::string(state) + "; its later times are left out", record.satNum, eph[j][0], tsince(j));
       return RecordOutcome::PropagationFailed;
     }
     if (frame == TleFrame::J2000) {
@@ -270,6 +289,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
   }
 
   std::vector<std::string> logs(n);
+  // Per record: 0 predicted, 1 failed, 2 failed after some times (partial).
   std::vector<char> failed(n, 0);
   // One file per record: a catalogue number met again gets the file name
   // with a suffix ("Eph_00005_2.txt"), and a warning, so no record's file
@@ -313,6 +333,8 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
           TYPE_TLE& record = records[i];
           failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
                                     rotation.get(), logs[i]) != RecordOutcome::Ok;
+          // A record that failed after some times keeps those.
+          if (failed[i] && record.ephValidColumns > 0) failed[i] = 2;
           if (save) TLE_saveEph(record, ephFiles[i], options);
           if (release) record.eph.reset();
         }
@@ -340,6 +362,7 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
     *options.console << logs[i];
     if (failed[i]) {
       ++result.failedRecords;
+      if (failed[i] == 2) ++result.partialRecords;
       result.failureMarker = kSgp4FailureMarker;
     }
   }

@@ -100,7 +100,11 @@ struct TlePredictionResult {
   // 1101 when any record failed (initialisation, SGP4 error or an implausible
   // state), 0 otherwise; reset by every call.
   std::int32_t failureMarker = 0;
+  // Records that failed: at initialisation or at some time (a decay, say).
   std::int32_t failedRecords = 0;
+  // Of those, the records that failed after at least one time was
+  // predicted: their ephemerides end early.
+  std::int32_t partialRecords = 0;
 };
 
 // Predicts the first `count` records at `times`: MJDs (UTC) when

@@ -40,6 +40,7 @@ const char* const kTlePredictionUsage =
     "             file order) and write their files; TLEPV0 and TLEkpl0 become\n"
     "             files/output/TLEPV0.shard-K-of-N.txt ..., which tools/merge-shards\n"
     "             joins into the whole run's files\n"
+    "   --help    print this text; --version prints the version\n"
     " Writes files/output/ephTLE/Eph_NNNNN.txt for every object. --verification\n"
     " prints the states of each element set over the window of its line 2\n"
     " (columns 70-105) in the layout of the published SGP4 verification output.\n";
@@ -107,9 +108,11 @@ void createOutputFolder(const std::string& folder) {
 
 int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                          std::shared_ptr<const DataContext> data) {
+  // Without arguments there is nothing to predict: the usage, as for any
+  // other refused argument list.
   if (args.empty()) {
-    out << kTlePredictionUsage;
-    return exit_status::kSuccess;
+    err << kTlePredictionUsage;
+    return exit_status::kBadDataOrInput;
   }
   try {
     if (args[0] == "--verification") {
@@ -127,6 +130,7 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
       if (runVerification(in, out, grav).objects == 0) throw DataFileError(args[1], "holds no element set");
       return exit_status::kSuccess;
     }
+    if (args[0].starts_with("--")) throw BadArgument("unknown option \"" + args[0] + "\"");
     if (args.size() < 5) throw BadArgument("expected TLE_FILE FIRST LAST STEP FRAME");
     const double first = number(args[1], "FIRST");
     const double last = number(args[2], "LAST");
@@ -201,10 +205,13 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
     // the frame asked.
     if (kpl0) TLE_kpl0(static_cast<std::int32_t>(records.size()), records, true, options, settings);
     if (pv0) TLE_PV0(static_cast<std::int32_t>(records.size()), records, frame, options, settings);
+    // Partial objects have an ephemeris that ends early; failed ones none.
+    const std::size_t failed = static_cast<std::size_t>(result.failedRecords - result.partialRecords);
     out << " ^_^ ";
     if (shard) out << "shard " << shard->label() << ": ";
-    out << records.size() - static_cast<std::size_t>(result.failedRecords) << " of " << records.size()
-        << " objects predicted into '" << options.outputDir << "ephTLE/' (";
+    out << records.size() << " objects: " << records.size() - static_cast<std::size_t>(result.failedRecords)
+        << " predicted, " << result.partialRecords << " partial (ending early), " << failed << " failed; files in '"
+        << options.outputDir << "ephTLE/' (";
     if (shard) out << catalogueSize << " objects in the catalogue; ";
     out << counts.blocks << " blocks read, " << counts.skipped << " skipped).\n";
     return exit_status::kSuccess;

@@ -17,8 +17,8 @@ extern const char* const kTlePredictionUsage;
 
 // Runs the program on its arguments (without the program name). Console
 // lines go to `out`, messages about bad arguments to `err`. Returns the exit
-// status (kesta/core/exit_status.h): 0 after a run and after printing the
-// usage (no arguments), 2 for bad arguments (message and usage on `err`).
+// status (kesta/core/exit_status.h): 0 after a run, 2 for bad arguments
+// (message and usage on `err`) and for no arguments (the usage on `err`).
 // A file that cannot be read or written throws DataFileError or
 // OutputFileError, and other faults their exceptions, for the program's
 // runner to report (kesta/app/program_runner.h).

@@ -108,7 +108,7 @@ TEST_F(ConsoleOfItsOwn, ScenarioRun) {
   runObservationSimulation(context, foldersUnder(scratch.path()), true);
   EXPECT_EQ(standardOutput.text(), "");
   EXPECT_NE(console.str(), "");
-  EXPECT_TRUE(fs::exists(scratch.path() / "output/obsData/access_LEO drag_Beijing.txt"));
+  EXPECT_TRUE(fs::exists(scratch.path() / "output/obsData/access_LEO_drag_Beijing.txt"));
 }
 
 TEST_F(ConsoleOfItsOwn, OrbitDetermination) {

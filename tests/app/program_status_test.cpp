@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ enum class Input {
   kNothing,
   kScenario,       // the sample scenario's files/input/
   kOd,             // the OD example's files/ and observations/
+  kOdBadSatellites,  // the same with a satellites file that holds no count
   kOutputBlocked,  // a regular file named files/output
   kFileBlocked,    // a folder in place of files/output/ephTLE/Eph_00005.txt
   // The sample scenario with one fault:
@@ -62,7 +64,15 @@ struct Case {
   // The first line of standard error starts with this; "<data>" stands for
   // the data directory of the case. Empty: nothing on standard error.
   std::string firstErrorLine;
+  // When set, the first line of standard output is exactly this.
+  std::optional<std::string> firstOutputLine = std::nullopt;
 };
+
+// The interface the four programs share: --help (usage on standard output,
+// status 0), --version, no arguments and an unknown option.
+std::string versionLine(const char* program) {
+  return fs::path(program).filename().string() + " " + KESTA_PACKAGE_VERSION;
+}
 
 const std::vector<std::string> kPredictionArgs(const std::string& output) {
   return {"2021 03 01 00 00 00.000", "6878.137 0.001 97.4 120 90 0", "2021 03 01 01 00 00.000", "600", output,
@@ -85,7 +95,38 @@ const std::vector<Case>& cases() {
        kPredictionArgs("/dev/full"), 2, "Error: output file \"/dev/full\": could not be written"},
       {"output a directory", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, kPredictionArgs("."), 2,
        "Error: output file \".\": cannot be created or written"},
+      {"help", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--help"}, 0, "",
+       " Usage: orbit_prediction <start_time> <kepler_elements> <end_time> <step> <filename> <ephType> <Cd> "
+       "<amrDrag> <F107> <Ap> <reflectivity> <amrSRP> <order> <K_tesseral> <K_lunar> <K_lunarTide> <K_solor> "
+       "<K_solarTide> <K_SRP> <K_drag> <K_PN>"},
+      {"version", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--version"}, 0, "",
+       versionLine(ORBIT_PREDICTION_EXE)},
+      // Its refused arguments keep status 0 and their message on standard
+      // output, after the usage text.
+      {"no argument", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {}, 0, "",
+       " Usage: orbit_prediction <start_time> <kepler_elements> <end_time> <step> <filename> <ephType> <Cd> "
+       "<amrDrag> <F107> <Ap> <reflectivity> <amrSRP> <order> <K_tesseral> <K_lunar> <K_lunarTide> <K_solor> "
+       "<K_solarTide> <K_SRP> <K_drag> <K_PN>"},
+      {"unknown option", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--fast"}, 0, "",
+       " Usage: orbit_prediction <start_time> <kepler_elements> <end_time> <step> <filename> <ephType> <Cd> "
+       "<amrDrag> <F107> <Ap> <reflectivity> <amrSRP> <order> <K_tesseral> <K_lunar> <K_lunarTide> <K_solor> "
+       "<K_solarTide> <K_SRP> <K_drag> <K_PN>"},
+      {"elements not an ellipse", ORBIT_PREDICTION_EXE, Data::kEnvironment, Input::kNothing,
+       {"2021 03 01 00 00 00.000", "6878.137 1.5 97.4 120 90 0", "2021 03 01 01 00 00.000", "600", "eph.txt",
+        "2", "2.2", "0.01", "150", "15", "0.3", "0.01", "4", "1", "1", "1", "1", "1", "1", "1", "1"},
+       0, ""},
       // tle_prediction
+      {"help", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--help"}, 0, "",
+       " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]"},
+      {"help after other arguments", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing,
+       {kTle, "0", "1", "--help"}, 0, "",
+       " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME [--grav 72|721|84] [--pv0] [--kpl0] [--oem]"},
+      {"version", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--version"}, 0, "",
+       versionLine(TLE_PREDICTION_EXE)},
+      {"no argument", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {}, 2,
+       " Usage: tle_prediction TLE_FILE FIRST LAST STEP FRAME", ""},
+      {"unknown option", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing,
+       {kTle, "0", "1", "0.5", "2", "--fast"}, 2, " tle_prediction: unknown option \"--fast\"", ""},
       {"success", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {kTle, "0", "1", "0.5", "1"}, 0, ""},
       {"success from the working directory's data", TLE_PREDICTION_EXE, Data::kWorkingDirectory, Input::kNothing,
        {kTle, "0", "1", "0.5", "1"}, 0, ""},
@@ -103,7 +144,14 @@ const std::vector<Case>& cases() {
       {"unwritable output file", TLE_PREDICTION_EXE, Data::kEnvironment, Input::kFileBlocked,
        {kTle, "0", "1", "0.5", "2", "--threads", "2"}, 2,
        "Error: output file \"files/output/ephTLE/Eph_00005.txt\": cannot be opened for writing"},
-      // scenario_prediction
+      // scenario_prediction: no argument runs the scenario of the working
+      // directory ("success").
+      {"help", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--help"}, 0, "",
+       " Usage: scenario_prediction [--oem]"},
+      {"version", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--version"}, 0, "",
+       versionLine(SCENARIO_PREDICTION_EXE)},
+      {"unexpected argument", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--oem", "input"}, 2,
+       " scenario_prediction: unexpected argument \"input\"", ""},
       {"success", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {}, 0, ""},
       {"refused argument", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--fast"}, 2,
        " scenario_prediction: unknown option \"--fast\""},
@@ -129,8 +177,17 @@ const std::vector<Case>& cases() {
       {"output a regular file", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioOutputBlocked, {}, 2,
        "Error: output file \"files/output/obsData/\": the folder cannot be created"},
       {"observation file on a full disk", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenarioFullDisk,
-       {}, 2, " Error: observation data could not be written into files/output/obsData/access_LEO drag_Beijing.txt"},
-      // orbit_determination
+       {}, 2, " Error: observation data could not be written into files/output/obsData/access_LEO_drag_Beijing.txt"},
+      // orbit_determination: no argument runs the working directory's
+      // settings ("success"); it takes no argument but --help and --version.
+      {"help", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kNothing, {"--help"}, 0, "",
+       " Usage: orbit_determination [--help | --version]"},
+      {"version", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kNothing, {"--version"}, 0, "",
+       versionLine(ORBIT_DETERMINATION_EXE)},
+      {"unknown option", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {"--iterations", "3"}, 2,
+       " orbit_determination: unknown option \"--iterations\"", ""},
+      {"unreadable input file", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOdBadSatellites, {}, 2,
+       "Error: data file \"files/input/object_satellites.txt\": cannot read the number of satellites"},
       {"success", ORBIT_DETERMINATION_EXE, Data::kEnvironment, Input::kOd, {}, 0, ""},
       {"missing data file", ORBIT_DETERMINATION_EXE, Data::kMissing, Input::kOd, {}, 2, "Error: data file \"<data>"},
       {"damaged data file", ORBIT_DETERMINATION_EXE, Data::kDamaged, Input::kOd, {}, 2,
@@ -202,8 +259,12 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
       fs::copy(kRepo / "examples" / "scenario" / "files", dir / "files", fs::copy_options::recursive);
       break;
     case Input::kOd:
+    case Input::kOdBadSatellites:
       fs::copy(kRepo / "examples" / "od" / "files", dir / "files", fs::copy_options::recursive);
       fs::copy(kRepo / "examples" / "od" / "observations", dir / "observations", fs::copy_options::recursive);
+      if (c.input == Input::kOdBadSatellites) {
+        std::ofstream(dir / "files" / "input" / "object_satellites.txt") << "two satellites\n";
+      }
       break;
     case Input::kOutputBlocked:
       fs::create_directories(dir / "files");
@@ -237,7 +298,7 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
         std::ofstream(dir / "files" / "output") << "not a folder\n";
       } else {
         fs::create_directories(dir / "files" / "output" / "obsData");
-        fs::create_symlink("/dev/full", dir / "files" / "output" / "obsData" / "access_LEO drag_Beijing.txt");
+        fs::create_symlink("/dev/full", dir / "files" / "output" / "obsData" / "access_LEO_drag_Beijing.txt");
       }
       break;
     }
@@ -262,6 +323,9 @@ TEST_P(ProgramStatus, StatusAndFirstLineOfStandardError) {
     EXPECT_EQ(err, "");
   } else {
     EXPECT_TRUE(firstLine(err).starts_with(expected)) << "first line: " << firstLine(err) << "\nexpected: " << expected;
+  }
+  if (c.firstOutputLine) {
+    EXPECT_EQ(firstLine(readAll(dir / "out.txt")), *c.firstOutputLine);
   }
   // A data file missing from, or damaged in, the directory of KESTA_DATA_DIR
   // is followed by the line naming that directory.

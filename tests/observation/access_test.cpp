@@ -432,13 +432,24 @@ TEST(AccessRecord, SafeFileNames) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"access_LEO drag_Beijing", "access_LEO drag_Beijing"},
+      {"access_LEO drag_Beijing", "access_LEO_drag_Beijing"},
       {"access_../../etc_x", "access_______etc_x"},
       {"a/b\\c", "a_b_c"},
       {"tab\there\nnew", "tab_here_new"},
+      {"esc\x1b[31mred\x7f", "esc_[31mred_"},
       {"...", "__."},
+      // No hidden file and no empty stem.
+      {".", "_"},
+      {"", "_"},
+      {".hidden", "_hidden"},
+      {"v1.2", "v1.2"},
+      // Characters that other systems refuse in file names.
+      {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
+      {"Sat\xc3\xa9lite", "Sat\xc3\xa9lite"},  // UTF-8 is kept
   };
   for (const Case& c : cases) EXPECT_EQ(safeFileNamePart(c.in), c.out) << c.in;
+  // Names keep their blanks and lose only their control characters.
+  EXPECT_EQ(printableName("LEO drag\tone\x1b]0;title\x07"), "LEO drag_one_]0;title_");
 }
 
 }  // namespace

@@ -662,6 +662,41 @@ TEST(ScenarioRun, OemPerSatelliteReadsBack) {
   }
 }
 
+// Names that would make a hidden file or carry control characters: the
+// files get safe names, and neither the OEM nor the console sees a control
+// character. The run ends with its summary line.
+TEST(ScenarioRun, HostileNamesAndSummaryLine) {
+  ScenarioDirectory dir("hostile_names");
+  dir.write("object_satelliteScenario.txt", "59731 0\n600\n4\n3\nhalf an hour\n");
+  const std::string params = "0 0.02 2.2 0.02 15 70";
+  const std::string switches = "2 0 0 0 0 0 0 0 0";
+  dir.write("object_satellites.txt",
+            "2\n" + satelliteBlock(1, ".", "MJD\n59731", "Kepler\n7078 0.001 98 20 30 40", params, switches) +
+                satelliteBlock(2, "ctl\x1b[2J\x07 two", "MJD\n59731", "Kepler\n7178 0.001 98 20 30 40", params,
+                               switches));
+  dir.write("object_stations.txt", kStation1);
+  dir.write("object_accesses.txt", "1\n1 15 102 0 2 0\n");
+  std::ostringstream out;
+  RunContext context(out);
+  runObservationSimulation(context, true);
+  const std::string text = out.str();
+  for (const char c : text) {
+    EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c);
+  }
+  EXPECT_TRUE(fs::exists("files/output/oem/_.oem")) << text;
+  const fs::path second = "files/output/oem/ctl_[2J__two.oem";
+  ASSERT_TRUE(fs::exists(second)) << text;
+  std::ifstream oemFile(second);
+  EXPECT_EQ(readOem(oemFile, second.string()).metadata.at("OBJECT_NAME"), "ctl_[2J_ two");
+  EXPECT_TRUE(fs::exists("files/output/obsData/access_ctl_[2J__two_none.txt")) << text;
+  for (const auto& entry : fs::recursive_directory_iterator("files/output")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+  }
+  EXPECT_TRUE(text.ends_with(" ^_^ 2 satellites predicted, 1 access, 3 files written under files/output/, 0 "
+                             "warnings.\n"))
+      << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+}
+
 // With a context of its own, every line of reading and predicting reaches
 // the context's console, those of the epoch and satellite routines included,
 // and nothing reaches std::cout.
@@ -712,7 +747,7 @@ TEST(ScenarioProgram, SampleScenario) {
                          " o_o added a satellite.", " added a station.", " added an access.",
                          " orbit prediction for : LEO drag", " simulate observation.",
                          " access: access_LEO drag_Beijing",
-                         " observation data is saved into files/output/obsData/access_LEO drag_Beijing.txt"};
+                         " observation data is saved into files/output/obsData/access_LEO_drag_Beijing.txt"};
   std::size_t at = 0;
   for (const char* line : order) {
     while (at < console.size() && !console[at].starts_with(line)) ++at;
@@ -721,6 +756,7 @@ TEST(ScenarioProgram, SampleScenario) {
   std::size_t saved = 0;
   for (const auto& line : console) saved += line.starts_with(" observation data is saved into ");
   EXPECT_EQ(saved, 8u);
+  EXPECT_EQ(console.back(), " ^_^ 3 satellites predicted, 8 accesses, 8 files written under files/output/, 0 warnings.");
 
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator("files/output/obsData")) {
@@ -735,7 +771,7 @@ TEST(ScenarioProgram, SampleScenario) {
   }
   EXPECT_EQ(files, 8u);
   // The LEO passes over Beijing: elevations above the 10-degree mask.
-  const auto radar = fileLines("files/output/obsData/access_LEO drag_Beijing.txt");
+  const auto radar = fileLines("files/output/obsData/access_LEO_drag_Beijing.txt");
   ASSERT_GT(radar.size(), 5u);
   for (std::size_t k = 5; k < radar.size(); ++k) {
     EXPECT_GE(std::stod(radar[k].substr(31, 10)), 10.0) << radar[k];

@@ -164,7 +164,7 @@ TEST(ParallelRuns, TwoScenarioRunsAtOnceWriteWhatEachWritesAlone) {
   };
   expectSameOnTwoThreads({sample, simulate}, {od, simulate});
   // Everything stays in the run's own output folder.
-  EXPECT_TRUE(fs::exists(sample / "output/obsData/access_LEO drag_Beijing.txt"));
+  EXPECT_TRUE(fs::exists(sample / "output/obsData/access_LEO_drag_Beijing.txt"));
   EXPECT_TRUE(fs::exists(sample / "output/oem"));
   EXPECT_FALSE(fs::exists(scratch.path() / "files"));
 }

@@ -114,10 +114,19 @@ TEST(TlePrediction, TemeStatesMatchIndependentModel) {
   EXPECT_EQ(compared, 89);
   // Each failure is reported once, and the run went on to the last record.
   const std::string text = console.str();
-  EXPECT_NE(text.find(" WARNING: failed to calculate ephemeris. @TLE_orbitPrediction\n satNum =        28872 t = "),
-            std::string::npos);
-  EXPECT_NE(text.find(" WARNING: failed to initialise SGP4, error 3. @TLE_orbitPrediction\n satNum =        33334\n"),
-            std::string::npos);
+  // The time of a failure as a UTC date: 28872's epoch (day 333.02012661
+  // of 2005, 00:28:58.939) plus one day, where python3-sgp4 reports decay
+  // (error 6) too.
+  EXPECT_NE(text.find(" WARNING: object 28872 at 2005-11-30 00:28:58.939 UTC (1440.000 min from its epoch): SGP4 "
+                      "error 6 (the object has decayed); its later times are left out. @TLE_orbitPrediction\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" WARNING: object 33334: SGP4 cannot start from its elements, error 3 (perturbed eccentricity "
+                      "outside [0, 1]); not predicted. @TLE_orbitPrediction\n"),
+            std::string::npos)
+      << text;
+  // 33334 failed before its first time, the other four after some.
+  EXPECT_EQ(result.partialRecords, 4);
 }
 
 // J2000 states against python3-sgp4 rotated with pyerfa's IAU 1976
@@ -363,7 +372,7 @@ TEST(TlePrediction, StatesAndElementsAtEpoch) {
   EXPECT_EQ(TLE_PV0(3, records, 2, o, quietSettings()), 1101);
   EXPECT_EQ(console.str().find("PV0s of TLEs are saved"), std::string::npos);
   EXPECT_NE(console.str().find("WARNING"), std::string::npos);
-  EXPECT_NE(console.str().find(" 4632\n"), std::string::npos) << console.str();
+  EXPECT_NE(console.str().find(" WARNING: object 4632: "), std::string::npos) << console.str();
   EXPECT_FALSE(records[1].eph);
   ASSERT_TRUE(records[2].eph);
   EXPECT_EQ(records[2].ephValidColumns, 1);

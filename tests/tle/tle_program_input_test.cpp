@@ -125,7 +125,7 @@ TEST(TlePredictionInput, StatusMessageAndFilesPerFault) {
       {"the two-line layout", input(k5a + "\n" + k5b + "\n" + k6251a + "\n" + k6251b + "\n" + k4632a + "\n" +
                                     k4632b + "\n"),
        {}, 0,
-       {" ^_^ 3 of 3 objects predicted into 'files/output/ephTLE/' (3 blocks read, 0 skipped).\n"},
+       {" ^_^ 3 objects: 3 predicted, 0 partial (ending early), 0 failed; files in 'files/output/ephTLE/' (3 blocks read, 0 skipped).\n"},
        {"files/output/ephTLE/Eph_00005.txt", "files/output/ephTLE/Eph_06251.txt",
         "files/output/ephTLE/Eph_04632.txt"},
        {}},
@@ -137,7 +137,7 @@ TEST(TlePredictionInput, StatusMessageAndFilesPerFault) {
         " WARNING: TLE block at line 18 skipped (epoch day 366.50000000 outside 1 to 365.99999999 of 2006).",
         " WARNING: TLE block at line 24 skipped (epoch day 999.99999999 outside 1 to 365.99999999 of 2006).",
         " WARNING: TLE block at line 27 skipped (the file ends before element line 2).",
-        " ^_^ 3 of 3 objects predicted into 'files/output/ephTLE/' (10 blocks read, 7 skipped).\n"},
+        " ^_^ 3 objects: 3 predicted, 0 partial (ending early), 0 failed; files in 'files/output/ephTLE/' (10 blocks read, 7 skipped).\n"},
        {"files/output/ephTLE/Eph_00005.txt", "files/output/ephTLE/Eph_06251.txt",
         "files/output/ephTLE/Eph_04632.txt"},
        {}},
@@ -227,7 +227,7 @@ TEST(TlePredictionInput, RepeatedCatalogueNumberKeepsBothSets) {
                          "Eph_00005_2.txt. @TLE_orbitPrediction\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(" ^_^ 3 of 3 objects predicted into 'files/output/ephTLE/' (3 blocks read, 0 skipped)."),
+    EXPECT_NE(r.out.find(" ^_^ 3 objects: 3 predicted, 0 partial (ending early), 0 failed; files in 'files/output/ephTLE/' (3 blocks read, 0 skipped)."),
               std::string::npos)
         << r.out;
     EXPECT_EQ(fileText(eph / "Eph_00005.txt"), firstText);

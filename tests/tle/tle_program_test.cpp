@@ -30,8 +30,9 @@ ProgramRun run(const std::vector<std::string>& args) {
 
 TEST(TlePredictionProgram, UsageAndRefusedArguments) {
   const ProgramRun usage = run({});
-  EXPECT_EQ(usage.status, 0);
-  EXPECT_EQ(usage.out, kTlePredictionUsage);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err, kTlePredictionUsage);
 
   const std::string tle = KESTA_TEST_FIXTURES "/tle/catalogue.tle";
   struct Case {
@@ -56,6 +57,7 @@ TEST(TlePredictionProgram, UsageAndRefusedArguments) {
       {{tle, "0", "1", "0.1", "2", "--shard", "-1/3"}, "not \"-1/3\" (K and N are whole numbers of digits only)"},
       {{tle, "0", "1", "0.1", "2", "--shard", "1/3x"}, "not \"1/3x\" (K and N are whole numbers of digits only)"},
       {{tle, "0", "1", "0.1", "2", "--shard", "2"}, "not \"2\" (no '/' between K and N)"},
+      {{"--bogus", tle, "0", "1", "0.1", "2"}, "unknown option \"--bogus\""},
   };
   for (const Case& c : cases) {
     const ProgramRun r = run(c.args);
@@ -107,7 +109,7 @@ TEST(TlePredictionProgram, CatalogueRunWritesFiles) {
                               "--threads", threads});
     std::filesystem::current_path(old);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(" ^_^ 28 of 33 objects predicted into 'files/output/ephTLE/' (33 blocks read, 0 skipped).\n"),
+    EXPECT_NE(r.out.find(" ^_^ 33 objects: 28 predicted, 4 partial (ending early), 1 failed; files in 'files/output/ephTLE/' (33 blocks read, 0 skipped).\n"),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "files/output/ephTLE/Eph_00005.txt"));

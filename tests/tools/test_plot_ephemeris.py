@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks of tools/plot-ephemeris: layout recognition, element conversions
 (round trip, and the vis-viva energy as an independent invariant), the OEM
-reader and the calendar (against Python's datetime), and that a PNG comes out."""
+and tle_prediction readers, the calendar (against Python's datetime), the
+ground track cut at the date line, and that a PNG comes out of each of the
+four layouts."""
 
 import datetime
 import importlib.machinery
@@ -76,20 +78,61 @@ class PlotEphemerisTest(unittest.TestCase):
                 tool.read_ephemeris(write(tmp, "bad.txt", "1 2 3\n"))
             self.assertEqual(tool.main([os.path.join(tmp, "missing.txt"), os.path.join(tmp, "o.png")]), 1)
 
-    def test_png_is_written(self):
+    def test_tle_ephemeris_is_read(self):
+        # Eph_NNNNN.txt of tle_prediction: MJD, date, time, km and km/s.
+        r, v = tool.kepler_to_cartesian(*ELEMENTS[1])
+        line = ("  51723.0416666664  2000-06-27 01:00:00" + "".join(f"  {x:18.5f}" for x in r)
+                + "".join(f"  {x:18.10f}" for x in v))
+        with tempfile.TemporaryDirectory() as tmp:
+            rows = tool.read_ephemeris(write(tmp, "Eph_00005.txt", line + "\n\n" + line + "\n"))
+            with self.assertRaises(ValueError):
+                tool.read_ephemeris(write(tmp, "Eph_bad.txt", line + "\n  1.0  2000-06-27 01:00:00  1 2\n"))
+        self.assertEqual(len(rows), 2)
+        self.assertAlmostEqual(rows[0][0], 51723.0416666664, places=10)
+        self.assertAlmostEqual(rows[0][3][0], ELEMENTS[1][0], delta=1e-3)
+
+    def test_ground_track_is_cut_at_the_date_line(self):
+        lon = [150.0, 170.0, -170.0, -150.0, -170.0, 170.0, 160.0]
+        lat = [0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0]
+        segments = tool.track_segments(lon, lat)
+        self.assertEqual(len(segments), 3)
+        for xs, ys in segments:
+            self.assertEqual(len(xs), len(ys))
+            for a, b in zip(xs, xs[1:]):
+                self.assertLessEqual(abs(b - a), 180.0)
+        # Each crossing lies half way between its two points, on both sides.
+        self.assertEqual((segments[0][0][-1], segments[0][1][-1]), (180.0, 15.0))
+        self.assertEqual((segments[1][0][0], segments[1][1][0]), (-180.0, 15.0))
+        self.assertEqual((segments[1][0][-1], segments[1][1][-1]), (-180.0, 45.0))
+        self.assertEqual((segments[2][0][0], segments[2][1][0]), (180.0, 45.0))
+        # Every point is kept, in order.
+        kept = [x for xs, _ in segments for x in xs if abs(x) != 180.0]
+        self.assertEqual(kept, lon)
+
+    def test_png_from_each_layout(self):
         try:
             import matplotlib  # noqa: F401
         except ImportError:
             self.skipTest("python3-matplotlib not installed")
+        lines1, lines2, tle_lines = [], [], []
+        oem = ["CCSDS_OEM_VERS = 2.0", "META_START", "TIME_SYSTEM = UTC", "META_STOP"]
+        for k, el in enumerate(ELEMENTS):
+            r, v = tool.kepler_to_cartesian(*el)
+            lines1.append(f"59274.0 {600.0 * k} " + " ".join(f"{x:.10f}" for x in el))
+            lines2.append(f"59274.0 {600.0 * k} " + " ".join(f"{x:.9f}" for x in r + v))
+            tle_lines.append(f"  {59274.0 + k / 144.0:18.10f}  2021-03-01 {k // 6:02d}:{10 * (k % 6):02d}:00"
+                             + "".join(f"  {x:18.5f}" for x in r) + "".join(f"  {x:18.10f}" for x in v))
+            oem.append(f"2021-03-01T{k // 6:02d}:{10 * (k % 6):02d}:00.000000 "
+                       + " ".join(f"{x:.6f}" for x in r) + " " + " ".join(f"{x:.9f}" for x in v))
+        files = {"layout1.txt": lines1, "layout2.txt": lines2, "Eph_00005.txt": tle_lines, "e.oem": oem}
         with tempfile.TemporaryDirectory() as tmp:
-            lines = []
-            for k, el in enumerate(ELEMENTS):
-                lines.append(f"59274.0 {60.0 * k} " + " ".join(f"{x:.10f}" for x in el))
-            path = write(tmp, "k.txt", "\n".join(lines) + "\n")
-            png = os.path.join(tmp, "out.png")
-            self.assertEqual(tool.main([path, png]), 0)
-            with open(png, "rb") as handle:
-                self.assertEqual(handle.read(8), b"\x89PNG\r\n\x1a\n")
+            for name, lines in files.items():
+                with self.subTest(name):
+                    path = write(tmp, name, "\n".join(lines) + "\n")
+                    png = os.path.join(tmp, name + ".png")
+                    self.assertEqual(tool.main([path, png]), 0)
+                    with open(png, "rb") as handle:
+                        self.assertEqual(handle.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":
