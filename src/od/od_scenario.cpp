@@ -600,10 +600,12 @@ ObservationRows readOdObservationFile(std::string_view fileName, int obsType, in
     rows.values.insert(rows.values.end(), row + 2, row + 2 + K);
     rows.lines.push_back(lineNumber);
   }
-  if (rows.epochs.empty()) {
-    throw DataFileError(path, textLines == 0 ? std::string("is empty: it holds no observation rows")
-                                             : "holds no observation rows: none of its " +
-                                                   std::to_string(textLines) + " lines starts with a number");
+  if (!inRows) {
+    // No row: an empty file, or text only. Text that is the header of the
+    // access's type is an access without observations (a pass that was
+    // never visible); anything else is not an observation file.
+    if (textLines == 0) throw DataFileError(path, "is empty: it holds no observation rows");
+    checkObservationHeader(header, path, obsType, accessNumber);
   }
   return rows;
 }
@@ -624,6 +626,11 @@ void TYPE_ODSCENARIO::loadObsData() {
     const std::vector<std::string>& files = obsFiles[a];
     for (std::size_t f = 0; f < files.size(); ++f) {
       ObservationRows rows = readOdObservationFile(files[f], access.obsType, a);
+      if (rows.epochs.empty()) {
+        o << " warning @loadObsData\n";
+        o << " access " << a << ": " << trimRight(files[f])
+          << " holds the header of its type but no observation row\n";
+      }
       epochs.insert(epochs.end(), rows.epochs.begin(), rows.epochs.end());
       values.insert(values.end(), rows.values.begin(), rows.values.end());
       for (int line : rows.lines) origins.push_back({f, line});

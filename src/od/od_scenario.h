@@ -235,7 +235,9 @@ struct ObservationRows {
 // number) does not hold the title and description lines of an observation
 // type, or holds those of another type than obsType (the message names
 // both); a row does not hold exactly the day, the seconds and the type's
-// values as finite numbers; or it holds no row at all. Repeated column
+// values as finite numbers; or it is empty. A file of header lines alone
+// (those of the access's type) gives no rows: an access that saw nothing.
+// Repeated column
 // titles and dash lines between rows (range files) are skipped. A file
 // without header lines is read by its rows alone: then only the count of
 // values per row tells the types apart. Throws UnknownObservationType for
