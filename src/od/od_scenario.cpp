@@ -560,9 +560,10 @@ ObservationRows readOdObservationFile(std::string_view fileName, int obsType, in
     if (text.empty()) continue;
     const auto parts = splitValueList(text);
     if (!inRows) {
-      bool number = true;
+      // A line of separators alone (",") holds no item: it is text.
+      bool number = !parts.empty();
       try {
-        (void)fortran::readReal(parts.front());
+        if (number) (void)fortran::readReal(parts.front());
       } catch (const fortran::ReadError&) {
         number = false;
       }

@@ -340,6 +340,10 @@ TEST_F(OdRun, ObservationFilesThatCannotBeUsedAreRefused) {
        "line 1 holds 5 values, but a row of type 11 (right ascension, declination) holds 4"},
       {"line too long", write("long.txt", header + firstRow + std::string(2000, ' ') + "1\n"),
        "line 7 is longer than 1024 characters"},
+      // A line of separators alone once read past the end of an empty list.
+      {"separators before the rows", write("commas1.txt", ",\n" + header + firstRow), ""},
+      {"separators between rows", write("commas2.txt", header + firstRow + " , \n"),
+       "line 7 holds 0 values, but a row of type 11 (right ascension, declination) holds 4"},
       {"value that is not finite", write("inf.txt", header + "59731 0 1e400 2\n"), "line 6: "},
       {"too much text", write("text.txt", manyTextLines + firstRow),
        "holds more than 20 lines of text before its first row of numbers"},
