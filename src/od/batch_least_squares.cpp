@@ -78,6 +78,11 @@ void checkResultFileWritable(const std::string& path) {
     }
   }
   const bool existed = fs::exists(fs::symlink_status(file, error));
+  // Opening a pipe for writing would wait for a reader without end.
+  const fs::file_type type = fs::status(file, error).type();
+  if (type == fs::file_type::fifo || type == fs::file_type::socket) {
+    throw OutputFileError(path, "is a pipe or socket, not a file");
+  }
   {
     std::ofstream probe(file, std::ios::app);
     if (!probe) throw OutputFileError(path, "cannot be created or written");

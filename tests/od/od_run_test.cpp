@@ -11,6 +11,7 @@
 #include "kesta/od/od_scenario.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -152,9 +153,9 @@ class OdRun : public ::testing::Test {
   std::string settings(const std::vector<int>& sats, const std::vector<int>& accesses,
                        const std::string& extra = "") {
     std::string text = "sat_num = " + std::to_string(sats.size()) + "\nsat_NO =";
-    for (int s : sats) text += " " + std::to_string(s);
+    for (int s : sats) text.append(" ").append(std::to_string(s));
     text += "\naccess_num = " + std::to_string(accesses.size()) + "\naccess_NO =";
-    for (int a : accesses) text += " " + std::to_string(a);
+    for (int a : accesses) text.append(" ").append(std::to_string(a));
     text += "\nmethod = batch\n";
     for (int a : accesses) {
       text += "obsDataFN_" + std::to_string(a) + "_1 = " + (dir_ / ("obs_" + std::to_string(a) + ".txt")).string() + "\n";
@@ -458,10 +459,12 @@ TEST_F(OdRun, FailedFitsAndUnwritableResultsWriteNoResult) {
   };
   fs::create_directories(dir_ / "result folder");
   std::ofstream(dir_ / "blocked") << "a file, not a folder\n";
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   const std::vector<Case> cases = {
       {"full disk", "/dev/full", "could not be written", true},
       {"a folder in its place", (dir_ / "result folder").string(), "cannot be created or written", false},
       {"its folder a file", (dir_ / "blocked" / "result.txt").string(), "cannot be created", false},
+      {"a pipe", (dir_ / "pipe").string(), "is a pipe or socket, not a file", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
