@@ -141,6 +141,19 @@ const std::vector<Case>& cases() {
          for (const char* key : {"station_num", "station_NO", "keySRP"}) editSetting(dir, key, "");
        },
        0, "", Result::kWritten, " settings not given, defaults used: station_num = 0, keySRP = 0"},
+      // A scenario file the scenario refuses: its message on standard error.
+      {"satellite that is no ellipse",
+       [](const fs::path& dir) {
+         const fs::path satellites = dir / "files" / "input" / "object_satellites.txt";
+         std::string text = readAll(satellites);
+         const std::string cartesian = "Cartesian\n20060.0 2350.0 7950.0 -1.09 3.81 1.63";
+         const std::size_t at = text.find(cartesian);
+         ASSERT_NE(at, std::string::npos);
+         text.replace(at, cartesian.size(), "Kepler\n20000.0 1.5 8000.0 -1.09 3.81 1.63");
+         std::ofstream(satellites, std::ios::binary) << text;
+       },
+       2, " Error: satellite 3 of the file ('MEO cartesian') in files/input/object_satellites.txt",
+       Result::kOldKept},
       // Fits that fail: status 1.
       {"too few observations",
        [](const fs::path& dir) {

@@ -270,6 +270,23 @@ TEST_F(OdRun, NoisyDataGiveErrorsWithinTheCovariance) {
   EXPECT_LT(maxPositionErrorM(1), 50.0);
 }
 
+// The a-priori sigmas fill P at set-up but do not weight the batch fit:
+// tiny, large or absent, the estimate is the same to the last bit (what
+// the README says).
+TEST_F(OdRun, APrioriSigmasDoNotWeightTheBatchFit) {
+  std::vector<std::vector<double>> estimates;
+  for (const char* sigmas : {"errStd_nsg1 = 1e-9 1e-9 1e-9 1e-9 1e-9 1e-9\n", "errStd_nsg1 = 100 10 10 0.1 0.1 10\n", ""}) {
+    SCOPED_TRACE(sigmas);
+    simulate(3, 1440);
+    perturb(1, 100);
+    const BatchResult r = determine(settings({1}, {9}, sigmas));
+    EXPECT_TRUE(r.converged);
+    estimates.push_back(ods_->x);
+  }
+  EXPECT_EQ(estimates[0], estimates[1]);
+  EXPECT_EQ(estimates[0], estimates[2]);
+}
+
 TEST_F(OdRun, RecoversTheDragRatioOfALowSatellite) {
   simulate(3, 1440);
   perturb(2, 100, 0.012);  // truth 0.01 m^2/kg
