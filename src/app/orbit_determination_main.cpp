@@ -4,6 +4,9 @@
 // orbits to files/output/. Data from "KESTA/files/" under the working
 // directory, else $KESTA_DATA_DIR, else the installed data (see
 // program_runner.h). It takes no arguments besides --help and --version.
+// Refused input and an unwritable result end with status 2, a fit that fails
+// (diverges, is singular, does not converge) with status 1; their messages go
+// to standard error.
 #include <iostream>
 
 #include "kesta/app/program_options.h"
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     return *parsed.exitStatus;
   }
   return kesta::runProgramWithData([](kesta::RunContext& context) {
-    kesta::runOrbitDetermination(context);
+    kesta::runOrbitDetermination(context, kesta::RunFolders{}, std::cerr);
     return kesta::exit_status::kSuccess;
   });
 }

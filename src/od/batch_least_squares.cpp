@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -42,8 +44,69 @@ bool stationCovers(const TYPE_STATION& st, const TYPE_T& t) {
          daysBetween(t, st.epochs.epochs.back()) <= 0.0;
 }
 
-// Ends the run after the console lines; `reason` names the routine and the fault.
-[[noreturn]] void stopRun(const std::string& reason) { throw ProgramStop{0, reason}; }
+// Ends a fit that cannot go on: the console lines so far are flushed, the
+// message goes to the error stream and the run stops with status 1 (the
+// model stopped it), writing no result file. `reason` names the routine
+// and the fault.
+[[noreturn]] void stopFit(TYPE_ODSCENARIO& ods, const std::string& message, const std::string& reason) {
+  ods.out->flush();
+  *ods.errors << " error @orbit_determination_batch\n" << message;
+  ods.errors->flush();
+  throw ProgramStop{exit_status::kStoppedByModel, "orbit_determination_batch: " + reason};
+}
+
+// Ends the run with status 2 for settings that leave nothing to fit.
+[[noreturn]] void refuseFit(TYPE_ODSCENARIO& ods, const std::string& message, const std::string& reason) {
+  ods.out->flush();
+  *ods.errors << " error @orbit_determination_batch\n" << message;
+  ods.errors->flush();
+  throw ProgramStop{exit_status::kBadDataOrInput, "orbit_determination_batch: " + reason};
+}
+
+// Before the fit: the result file's folder is made and the file opened for
+// appending (an existing file keeps its contents; one created here is
+// removed again), so that a result that cannot be written is known before
+// anything is computed.
+void checkResultFileWritable(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  std::error_code error;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), error);
+    if (error || !fs::is_directory(file.parent_path())) {
+      throw OutputFileError(path, "the folder " + file.parent_path().string() + " cannot be created");
+    }
+  }
+  const bool existed = fs::exists(fs::symlink_status(file, error));
+  // Opening a pipe for writing would wait for a reader without end.
+  const fs::file_type type = fs::status(file, error).type();
+  if (type == fs::file_type::fifo || type == fs::file_type::socket) {
+    throw OutputFileError(path, "is a pipe or socket, not a file");
+  }
+  {
+    std::ofstream probe(file, std::ios::app);
+    if (!probe) throw OutputFileError(path, "cannot be created or written");
+  }
+  if (!existed) fs::remove(file, error);
+}
+
+// Writes the result file: every write, the flush and the close are
+// checked. On a failure a regular file left half-written is removed, so no
+// result that looks final stays behind, and OutputFileError names the file.
+void writeResultFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  namespace fs = std::filesystem;
+  std::ofstream file(path, std::ios::trunc);
+  if (!file) throw OutputFileError(path, "cannot be opened for writing");
+  write(file);
+  file.flush();
+  const bool written = static_cast<bool>(file);
+  file.close();
+  if (!written || file.fail()) {
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(path, error))) fs::remove(path, error);
+    throw OutputFileError(path, "could not be written (is the disk full?)");
+  }
+}
 
 // e of an element set of the kind.
 double eccentricityOf(int kind, const double* el) {
@@ -339,6 +402,51 @@ std::array<double, kMaxMeasurementComponents> componentWeights(const TYPE_ODSCEN
   return w;
 }
 
+// One line per access: the RMS of its accepted epochs in canonical units
+// (as the total RMS) and, for each kind of fitted component, in the
+// file's physical units: metres, metres per second, arcseconds (the
+// right-ascension residual is already multiplied by cos(declination)).
+void printAccessRms(std::ostream& o, const TYPE_ACC& record) {
+  const ObservationTypeDescriptor* type = findObservationType(record.obsType);
+  o << " access " << record.accessNumber << " (type " << record.obsType << ", " << record.nAccepted
+    << " epochs): ";
+  if (type == nullptr || record.nAccepted == 0) {
+    o << "no accepted epoch\n";
+    return;
+  }
+  double sum = 0.0;
+  // By quantity: angle (arcseconds), distance (m), velocity (m/s).
+  std::array<double, 3> physical{};
+  std::array<bool, 3> present{};
+  for (int e1 : record.accepted) {
+    for (int c = 0; c < record.K; ++c) {
+      const double r = record.residual(e1 - 1, c);
+      sum += r * r;
+      const ObservationComponent& component = type->components[static_cast<std::size_t>(c)];
+      if (!component.fitted) continue;
+      const auto q = static_cast<std::size_t>(component.quantity);
+      double v = canonicalToFileUnits(component.quantity, r);
+      if (component.quantity == ObservedQuantity::angle) v *= 3600.0;  // degrees to arcseconds
+      physical[q] += v * v;
+      present[q] = true;
+    }
+  }
+  const double n = static_cast<double>(record.nAccepted);
+  o << "RMS = " << shortestText(std::sqrt(sum / n)) << " canonical;";
+  const bool own = type->ownState;
+  const char* const names[3] = {"angles", own ? "position" : "range", own ? "velocity" : "range rate"};
+  const char* const units[3] = {"arcsec", "m", "m/s"};
+  const char* separator = " ";
+  for (std::size_t q = 0; q < 3; ++q) {
+    if (!present[q]) continue;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.4g", std::sqrt(physical[q] / n));
+    o << separator << names[q] << ' ' << value << ' ' << units[q];
+    separator = ", ";
+  }
+  o << '\n';
+}
+
 // Predicts, forms the residuals of every listed access and screens them,
 // printing the RMS lines; with `design` also fills the weighted design rows
 // through cal_B_Y.
@@ -359,8 +467,8 @@ void evaluate(TYPE_ODSCENARIO& ods, const std::vector<int>& predictList, Iterati
                unmatched != previousUnmatched[static_cast<std::size_t>(k - 1)] ? o : quiet);
     previousUnmatched[static_cast<std::size_t>(k - 1)] = unmatched;
     it.residuals.screen(k);
-    const double rmsAfter = it.residuals.computeRMS();
-    if (printRms) o << " RMS = " << shortestText(rmsAfter) << '\n';
+    it.residuals.computeRMS();
+    if (printRms) printAccessRms(o, record);
   }
 
   it.weightedSum = 0.0;
@@ -444,6 +552,14 @@ void writeReport(std::ostream& o, TYPE_ODSCENARIO& ods, const BatchResult& resul
         value *= kDegreesPerRadian;
         sigma *= kDegreesPerRadian;
         unit = "deg";
+        // Node, argument of perigee, anomalies and mean argument of
+        // latitude in [0, 360); the inclination stays as it is.
+        const bool inclination = (kind == 1 && l == 2) || (kind == 3 && l == 1);
+        if (!inclination) {
+          value = std::fmod(value, 360.0);
+          if (value < 0.0) value += 360.0;
+          if (value >= 360.0) value = 0.0;  // -1e-17 + 360 rounds to 360
+        }
       } else if (l >= 6) {
         unit = "m^2/kg";
       }
@@ -462,15 +578,14 @@ void writeReport(std::ostream& o, TYPE_ODSCENARIO& ods, const BatchResult& resul
 BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
   std::ostream& o = *ods.out;
   if (ods.nSat <= 0) {
-    o << " error @orbit_determination_batch\n";
-    o << " ODs1%nSat = " << ods.nSat << '\n';
-    stopRun("orbit_determination_batch: no satellite to estimate (nSat = " + std::to_string(ods.nSat) + ")");
+    refuseFit(ods, " ODs1%nSat = " + std::to_string(ods.nSat) + '\n',
+              "no satellite to estimate (nSat = " + std::to_string(ods.nSat) + ")");
   }
   if (ods.nAccess <= 0) {
-    o << " error @orbit_determination_batch\n";
-    o << " no access with observations of an estimated satellite is listed: nothing to fit\n";
-    stopRun("orbit_determination_batch: no access with observations of an estimated satellite");
+    refuseFit(ods, " no access with observations of an estimated satellite is listed: nothing to fit\n",
+              "no access with observations of an estimated satellite");
   }
+  checkResultFileWritable(ods.resultFile);
   TYPE_SATELLITESCENARIO& ss = *ods.ss;
   const int kind = ss.eleType;
 
@@ -498,7 +613,7 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
   sle.x = ods.x;
   sle.P = ods.P;
 
-  for (int iteration = 1; iteration <= kBatchMaxIterations; ++iteration) {
+  for (int iteration = 1; iteration <= ods.maxIterations; ++iteration) {
     o << " \n";
     o << " o_o iteration " << (iteration < 10 ? " " : "") << iteration << '\n';
     for (TYPE_VARGROUP& g : ods.groups) {
@@ -513,11 +628,11 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
     evaluate(ods, ods.satNo, it, previousUnmatched, true, true);
     const int accepted = it.residuals.acceptedCount();
     if (accepted == 0) {
-      o << " error @orbit_determination_batch\n";
-      o << " no observation is accepted (every residual norm is at or above "
-        << shortestText(it.residuals.threshold) << ", or no observation has a computed value):"
-           " no orbit is determined\n";
-      stopRun("orbit_determination_batch: no observation is accepted in iteration " + std::to_string(iteration));
+      stopFit(ods,
+              " no observation is accepted (every residual norm is at or above " +
+                  shortestText(it.residuals.threshold) +
+                  ", or no observation has a computed value): no orbit is determined\n",
+              "no observation is accepted in iteration " + std::to_string(iteration));
     }
     const double rmsAfter = it.residuals.RMS;
     o << " total RMS = " << shortestText(rmsAfter) << " over " << accepted << " accepted epochs\n";
@@ -528,9 +643,8 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
     bool finite = it.A.allFinite();
     for (double v : it.y) finite = finite && std::isfinite(v);
     if (!finite) {
-      o << " error @orbit_determination_batch\n";
-      o << " the residuals or partial derivatives hold a non-number: no orbit is determined\n";
-      stopRun("orbit_determination_batch: the residuals or partial derivatives hold a non-number");
+      stopFit(ods, " the residuals or partial derivatives hold a non-number: no orbit is determined\n",
+              "the residuals or partial derivatives hold a non-number");
     }
     std::vector<double> scale(static_cast<std::size_t>(ods.nPar), 0.0);
     for (int p = 0; p < ods.nPar; ++p) {
@@ -550,12 +664,12 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
           break;
         }
       }
-      o << " error @orbit_determination_batch\n";
-      o << " the normal matrix is singular: the observations do not determine parameter "
-        << failed + 1 << " (" << parameterName(kind, l) << " of satellite " << s
-        << ") independently of the others. No orbit is determined.\n";
-      stopRun("orbit_determination_batch: the normal matrix is singular in parameter " + std::to_string(failed + 1) +
-              " (" + parameterName(kind, l) + " of satellite " + std::to_string(s) + ")");
+      stopFit(ods,
+              " the normal matrix is singular: the observations do not determine parameter " +
+                  std::to_string(failed + 1) + " (" + parameterName(kind, l) + " of satellite " +
+                  std::to_string(s) + ") independently of the others. No orbit is determined.\n",
+              "the normal matrix is singular in parameter " + std::to_string(failed + 1) + " (" +
+                  parameterName(kind, l) + " of satellite " + std::to_string(s) + ")");
     }
     sle.solve();
     dx.assign(static_cast<std::size_t>(ods.nPar), 0.0);
@@ -580,13 +694,13 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
       bool elementsFinite = true;
       for (int k = 0; k < g.n; ++k) elementsFinite = elementsFinite && std::isfinite(el[k]);
       if (!(a > 0.0) || !(e < 1.0) || !elementsFinite) {
-        o << " error @orbit_determination_batch\n";
-        o << " the correction of iteration " << iteration << " gives satellite " << g.satNo
-          << " a = " << shortestText(a * kKmPerEarthRadius) << " km, e = " << shortestText(e)
-          << ": the orbit determination diverges. Start from a closer a-priori orbit.\n";
-        stopRun("orbit_determination_batch: iteration " + std::to_string(iteration) + " diverges (satellite " +
-                std::to_string(g.satNo) + ", a = " + shortestText(a * kKmPerEarthRadius) + " km, e = " +
-                shortestText(e) + ")");
+        stopFit(ods,
+                " the correction of iteration " + std::to_string(iteration) + " gives satellite " +
+                    std::to_string(g.satNo) + " a = " + shortestText(a * kKmPerEarthRadius) +
+                    " km, e = " + shortestText(e) +
+                    ": the orbit determination diverges. Start from a closer a-priori orbit.\n",
+                "iteration " + std::to_string(iteration) + " diverges (satellite " + std::to_string(g.satNo) +
+                    ", a = " + shortestText(a * kKmPerEarthRadius) + " km, e = " + shortestText(e) + ")");
       }
     }
     ods.ODS2SS();
@@ -618,18 +732,15 @@ BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods) {
   result.covariance *= result.sigma0 * result.sigma0;
 
   writeReport(o, ods, result);
-  std::error_code ignored;
-  const std::filesystem::path resultPath(ods.resultFile);
-  if (resultPath.has_parent_path()) std::filesystem::create_directories(resultPath.parent_path(), ignored);
-  std::ofstream file(resultPath);
-  if (file) {
-    writeReport(file, ods, result);
+  if (!result.converged) {
+    stopFit(ods,
+            " the orbit determination did not converge in " + std::to_string(result.iterations) +
+                " iterations (the total RMS still changed by more than 1 %): the orbit above is not a"
+                " result, and no result file is written\n",
+            "no convergence in " + std::to_string(result.iterations) + " iterations");
   }
-  if (file) {
-    o << " orbit determination result is saved into " << ods.resultFile << '\n';
-  } else {
-    o << " warning @orbit_determination_batch\n cannot write " << ods.resultFile << '\n';
-  }
+  writeResultFile(ods.resultFile, [&](std::ostream& file) { writeReport(file, ods, result); });
+  o << " orbit determination result is saved into " << ods.resultFile << '\n';
   return result;
 }
 

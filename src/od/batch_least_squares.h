@@ -23,6 +23,7 @@
 
 namespace kesta {
 
+// Default of TYPE_ODSCENARIO::maxIterations.
 inline constexpr int kBatchMaxIterations = 15;
 // Iterations stop when the total RMS over all accepted data changes by at
 // most this fraction between two iterations, or when the linearised fit
@@ -108,12 +109,21 @@ Matrix cal_B_Y(TYPE_ODSCENARIO& ods, const TYPE_ACCESS& access, int observedInde
 // The same into B, reusing its storage.
 void cal_B_Y(TYPE_ODSCENARIO& ods, const TYPE_ACCESS& access, int observedIndex, Matrix& B);
 
-// The batch estimator; see the top of this header. Prints the iteration
-// lines, then the estimated orbits, force parameters and final RMS, and
-// writes the same to ods.resultFile. Prints a message and throws
-// ProgramStop(0) when nSat <= 0, when no observation is accepted, when the
-// normal matrix holds non-numbers or is singular (parameters the data do
-// not determine), and when a correction gives a <= 0 or e >= 1.
+// The batch estimator; see the top of this header. First makes sure that
+// ods.resultFile can be written (OutputFileError otherwise). Prints the
+// iteration lines (one RMS line per access, naming it, in canonical and
+// physical units), then the estimated orbits, force parameters and final
+// RMS, and writes the same to ods.resultFile, every write checked
+// (OutputFileError naming the file, without the "saved" line). Angles of
+// the report other than the inclination are given in [0, 360) degrees.
+// When nSat <= 0 or no access is listed, prints its message on ods.errors
+// and throws ProgramStop with status 2. When the fit fails -- no
+// observation accepted, non-numbers in the normal matrix, a singular
+// normal matrix (parameters the data do not determine), a correction that
+// gives a <= 0 or e >= 1, or no convergence in ods.maxIterations
+// iterations (the report is printed, marked "not converged") -- prints its
+// message on ods.errors, writes no result file and throws ProgramStop
+// with status 1.
 BatchResult orbit_determination_batch(TYPE_ODSCENARIO& ods);
 
 // The drag column scale Cd rho_ref R of a satellite for elementTransition:

@@ -7,13 +7,17 @@
 // the satellites.
 //
 // Settings file (keyword file, see settings_input.h), keys:
-//   sat_num, sat_NO          satellites to estimate (positions in the scenario)
-//   station_num, station_NO  stations (kept for reference)
-//   access_num, access_NO    accesses whose observations are used (positions)
-//   keyDrag                  1: estimate each satellite's amrDrag (m^2/kg)
-//   keySRP                   1: estimate amrSRP -- refused, no partials exist
-//   method                   "batch" (estimated); "squential", "KF" not
-//                            implemented
+//   sat_num, sat_NO          satellites to estimate (positions in the scenario);
+//                            required, 1 to 100 of them
+//   station_num, station_NO  stations (kept for reference; optional)
+//   access_num, access_NO    accesses whose observations are used (positions);
+//                            required, 1 to 100 of them
+//   keyDrag                  1: estimate each satellite's amrDrag (m^2/kg);
+//                            0 (the default) or 1
+//   keySRP                   0 (the default); 1 would estimate amrSRP, which
+//                            is refused: no partials exist
+//   method                   "batch" (required; "squential" and "KF" are
+//                            refused as not implemented)
 //   errStd_kpl               a-priori sigmas of classical elements (km, -, deg x 4)
 //   errStd_nsg1              a-priori sigmas of non-singular elements
 //                            (km, deg, deg, -, -, deg)
@@ -25,15 +29,31 @@
 //                            metres, metres per second); they weight the
 //                            measurements by 1/sigma^2. Without the key the
 //                            weights are 1 in canonical units.
+// Every standard deviation given must be a positive finite number (the
+// components of errStd_obs_<a> that are not fitted excepted). The a-priori
+// sigmas fill the a-priori P; the batch estimator does not use them as
+// weights: its solution depends on the observations alone.
+//
+// The settings file must be a regular file of at most
+// kOdSettingsFileMaxBytes; a key given twice, a line cut by the reader's
+// widths, more than 100 items, a missing required key, a value that is not
+// the number or the count of numbers asked for, an unknown method and a
+// satellite outside the scenario are refused with DataFileError naming the
+// settings file. Absent optional keys are listed once, on one line, with
+// the value used.
 //
 // Parameters are canonical: lengths in Earth radii, angles in radians, the
 // ratios in m^2/kg. Counts are capped at 100 (satellites, stations,
 // accesses, files per access); positions are checked against the satellite
 // scenario.
 //
-// Console lines go to the stream given at construction. One object per run,
-// used by one thread.
+// Console lines go to the stream given at construction; the messages of
+// refusals that are not about one file, and of a fit that fails, go to
+// `errors` (the console unless the caller sets another stream). One object
+// per run, used by one thread.
 
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <ostream>
@@ -53,6 +73,17 @@ namespace kesta {
 // the result in the output folder (RunFolders, satellite_scenario.h).
 inline constexpr const char* kOdSettingsFileName = "setting_orbitDetermination.txt";
 inline constexpr const char* kOdResultFileName = "orbitDetermination_result.txt";
+
+// Largest settings file and observation file read (bytes), and the longest
+// line of an observation file (characters): larger files and longer lines
+// are refused, so a device or a damaged file cannot make the reading
+// unbounded. A day of GNSS positions and velocities every second is about
+// 12 MB; a line of the widest type is under 160 characters.
+inline constexpr std::uintmax_t kOdSettingsFileMaxBytes = std::uintmax_t{1} << 20;
+inline constexpr std::uintmax_t kObservationFileMaxBytes = std::uintmax_t{256} << 20;
+inline constexpr std::size_t kObservationLineMaxChars = 1024;
+// Most lines of text before the first row of numbers of an observation file.
+inline constexpr int kObservationHeaderMaxLines = 20;
 
 // Most satellites, stations and accesses a settings file may list, and most
 // observation files per access.
@@ -114,24 +145,36 @@ class TYPE_ODSCENARIO {
   TYPE_SATELLITESCENARIO* ss = nullptr;
   // The console of the run (not owned; set by the constructor).
   std::ostream* out = nullptr;
+  // Where refusals and a failed fit are reported (the console lines so far
+  // are flushed first): the console unless the caller gives another
+  // stream; orbit_determination gives standard error.
+  std::ostream* errors = nullptr;
+  // Most iterations of the batch estimator (kBatchMaxIterations).
+  int maxIterations = 15;
 
   // Settings lines, warnings and the estimator's messages go to `console`.
   TYPE_ODSCENARIO(TYPE_SATELLITESCENARIO& scenario, std::ostream& console)
-      : ss(&scenario), out(&console), settings(console) {}
+      : ss(&scenario), out(&console), errors(&console), settings(console) {}
   TYPE_ODSCENARIO(const TYPE_ODSCENARIO&) = default;
   TYPE_ODSCENARIO& operator=(const TYPE_ODSCENARIO&) = default;
   virtual ~TYPE_ODSCENARIO() = default;
 
   // Reads the settings (with their echo), checks them against the satellite
-  // scenario, builds the groups, x (SS2ODs) and the a-priori P. Prints a
-  // message and throws ProgramStop(0) for: a count below 0 or above 100; a
-  // satellite position outside the scenario; no satellite to estimate;
-  // keySRP; a scenario element kind other than 1 or 3. Warns and drops a
-  // duplicate satellite, an access position outside the scenario, an
-  // access whose observed satellite and observer are both not estimated,
-  // and an access above 99 (which also ends the reading of file lists, as
-  // the settings layout allows 99). A satellite without drag in its force
-  // model gets no drag parameter (with a warning) even with keyDrag.
+  // scenario, builds the groups, x (SS2ODs) and the a-priori P. Throws
+  // DataFileError naming the settings file for what the header above
+  // refuses: a missing or unusable file, a repeated key, a required key
+  // missing, a count below 1 (0 for station_num) or above 100, a list
+  // shorter or longer than its count, a value that is not a number,
+  // keyDrag other than 0 or 1, keySRP other than 0, a method other than
+  // "batch", a standard deviation that is not positive, a satellite
+  // position outside the scenario, and no usable access left. Warns and
+  // drops a duplicate satellite, an access position outside the scenario,
+  // an access whose observed satellite and observer are both not
+  // estimated, and an access above 99 (which also ends the reading of file
+  // lists, as the settings layout allows 99). A satellite without drag in
+  // its force model gets no drag parameter (with a warning) even with
+  // keyDrag. A scenario of element kind other than 1 or 3 prints its
+  // message on `errors` and throws ProgramStop with status 2.
   virtual void initializeFromFileOD(std::string_view fileName);
 
   // Copies the satellites' initial elements and ratios into x; a satellite
@@ -142,16 +185,19 @@ class TYPE_ODSCENARIO {
   // Writes x back into the satellites' initial elements and ratios.
   virtual void ODS2SS();
 
-  // Runs the estimator of `method`: "batch" the batch least squares; the
-  // others print what is missing and estimate nothing.
+  // Runs the estimator of `method`: "batch" the batch least squares; any
+  // other method prints on `errors` that it is not implemented and throws
+  // ProgramStop with status 2, estimating nothing.
   virtual void orbitDetermination();
 
   // Reads the observation files of the listed accesses into the satellite
-  // scenario: header lines (title, description, column titles, dashes,
-  // also repeated ones) are skipped, and the values are converted to
-  // canonical units (degrees to radians, metres to Earth radii of
-  // 6378136.3 m, metres per second to velocity units of 7905.366149846075
-  // m/s). The first file replaces what the access held.
+  // scenario with readOdObservationFile (which refuses what cannot be
+  // used), converts the values to canonical units (degrees to radians,
+  // metres to Earth radii of 6378136.3 m, metres per second to velocity
+  // units of 7905.366149846075 m/s) and replaces what the access held. A
+  // row that repeats an earlier row of the access (the same epoch and the
+  // same values, in one file or across its files) is used once, with one
+  // warning for the access.
   virtual void loadObsData();
 
   // The group of a satellite position, or nullptr.
@@ -170,6 +216,34 @@ int observationHeaderLines(std::string_view fileName);
 // metres, metres per second) to canonical units.
 void observationFileUnitsToCanonical(TYPE_ACCESS& access);
 
+// The rows of one observation file as read for orbit determination: the
+// epochs (UTC day and seconds) and the values in the file's units, with the
+// line number of each row.
+struct ObservationRows {
+  std::vector<TYPE_T> epochs;
+  std::vector<double> values;  // componentCount per epoch
+  std::vector<int> lines;
+};
+
+// Reads an observation file of access `accessNumber`, whose type is
+// `obsType`, as scenario_prediction writes it. Throws DataFileError naming
+// the file and the fault when: it does not exist, is a directory, a device
+// or anything but a regular file, is larger than kObservationFileMaxBytes,
+// has a line longer than kObservationLineMaxChars or more than
+// kObservationHeaderMaxLines lines of text before its first row; its
+// header (the non-blank lines before the first line that starts with a
+// number) does not hold the title and description lines of an observation
+// type, or holds those of another type than obsType (the message names
+// both); a row does not hold exactly the day, the seconds and the type's
+// values as finite numbers; or it is empty. A file of header lines alone
+// (those of the access's type) gives no rows: an access that saw nothing.
+// Repeated column
+// titles and dash lines between rows (range files) are skipped. A file
+// without header lines is read by its rows alone: then only the count of
+// values per row tells the types apart. Throws UnknownObservationType for
+// an obsType that is no type.
+ObservationRows readOdObservationFile(std::string_view fileName, int obsType, int accessNumber);
+
 // The orbit-determination run: the satellite scenario from the input
 // folder's four scenario files, the settings file of the input folder, the
 // observation files the settings name (as written there: a relative name is
@@ -177,7 +251,18 @@ void observationFileUnitsToCanonical(TYPE_ACCESS& access);
 // the output folder, and the release of the scenario, in `context` (console
 // lines go to its console). Runs with their own contexts and folders may go
 // on at once on several threads.
+//
+// Refused input (the scenario's files, the settings, the observation files)
+// throws DataFileError or prints its message on `errors` and throws
+// ProgramStop with status 2; a result file that cannot be written throws
+// OutputFileError (status 2) before the fit when it cannot be created, and
+// after it when the write fails, without the "saved" line. A fit that fails
+// (diverges, is singular, accepts no observation, or does not converge)
+// prints its message on `errors`, writes no result file and throws
+// ProgramStop with status 1. In the form without `errors` the messages go
+// to the context's console.
 void runOrbitDetermination(RunContext& context, const RunFolders& folders);
+void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors);
 // The same in the command line's folders (files/input/, files/output/).
 void runOrbitDetermination(RunContext& context = defaultRunContext());
 

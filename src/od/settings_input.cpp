@@ -18,9 +18,11 @@ std::string_view trimBoth(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The item a line defines, if any, following the file rules of the header.
-bool parseLine(std::string_view line, InputItem& item) {
-  line = line.substr(0, TYPE_INPUT::kLineWidth);
+// The item a line defines, if any, following the file rules of the header,
+// with the line, name and value cut to the given widths.
+bool parseLine(std::string_view line, InputItem& item, std::size_t lineWidth, std::size_t nameWidth,
+               std::size_t valueWidth) {
+  line = line.substr(0, lineWidth);
   const auto first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   line.remove_prefix(first);
@@ -29,11 +31,28 @@ bool parseLine(std::string_view line, InputItem& item) {
   if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
   const auto equals = line.find('=');
   if (equals == std::string_view::npos) return false;
-  item.name = std::string(trimBoth(line.substr(0, equals)).substr(0, TYPE_INPUT::kNameWidth));
+  item.name = std::string(trimBoth(line.substr(0, equals)).substr(0, nameWidth));
   std::string value(line.substr(equals + 1));
   std::replace(value.begin(), value.end(), '\t', ' ');
-  item.value = std::string(trimBoth(value).substr(0, TYPE_INPUT::kValueWidth));
+  item.value = std::string(trimBoth(value).substr(0, valueWidth));
   return true;
+}
+
+// The item of a line under the file rules; `cut` tells whether the widths
+// changed what the line says (an item lost or shortened), not merely
+// dropped the end of a comment.
+bool parseLine(std::string_view line, InputItem& item, bool& cut) {
+  const bool defines =
+      parseLine(line, item, TYPE_INPUT::kLineWidth, TYPE_INPUT::kNameWidth, TYPE_INPUT::kValueWidth);
+  cut = false;
+  if (line.size() > TYPE_INPUT::kLineWidth || item.name.size() == TYPE_INPUT::kNameWidth ||
+      item.value.size() == TYPE_INPUT::kValueWidth) {
+    InputItem whole;
+    const std::size_t all = std::string_view::npos;
+    const bool wholeDefines = parseLine(line, whole, all, all, all);
+    cut = wholeDefines != defines || (defines && (whole.name != item.name || whole.value != item.value));
+  }
+  return defines;
 }
 
 std::string_view withoutTrailingBlanks(std::string_view text) {
@@ -60,6 +79,8 @@ std::vector<std::string_view> splitValueList(std::string_view value) {
 void TYPE_INPUT::clear() {
   items_.clear();
   fileName_.clear();
+  firstCutLine_ = 0;
+  itemsLeftOut_ = false;
 }
 
 void TYPE_INPUT::loadInput(std::string_view fileName) {
@@ -72,16 +93,37 @@ void TYPE_INPUT::loadInput(std::string_view fileName) {
   }
   std::string line;
   InputItem item;
+  int lineNumber = 0;
   while (std::getline(in, line)) {
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!parseLine(line, item)) continue;
+    bool cut = false;
+    const bool defines = parseLine(line, item, cut);
+    if (cut && firstCutLine_ == 0) firstCutLine_ = lineNumber;
+    if (!defines) continue;
     if (static_cast<int>(items_.size()) == kMaxItems) {
       *out_ << " Warning: Too many items, only the first 100 will be stored.\n";
+      itemsLeftOut_ = true;
       break;
     }
     items_.push_back(item);
   }
   printInput();
+}
+
+std::vector<std::string> TYPE_INPUT::repeatedNames() const {
+  std::vector<std::string> repeated;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const std::string& name = items_[i].name;
+    if (std::find(repeated.begin(), repeated.end(), name) != repeated.end()) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (items_[j].name == name) {
+        repeated.push_back(name);
+        break;
+      }
+    }
+  }
+  return repeated;
 }
 
 void TYPE_INPUT::printInput() const {

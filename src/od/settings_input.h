@@ -96,6 +96,17 @@ class TYPE_INPUT {
 
   const std::vector<InputItem>& items() const noexcept { return items_; }
   const std::string& fileName() const noexcept { return fileName_; }
+
+  // What the last loadInput had to cut or leave out, for callers that
+  // refuse such a file (the reader itself keeps its rules above):
+  // the number (1-based) of the first line longer than kLineWidth, or whose
+  // name or value was longer than kNameWidth or kValueWidth (0: none); and
+  // whether items beyond kMaxItems were left unread.
+  int firstCutLine() const noexcept { return firstCutLine_; }
+  bool itemsLeftOut() const noexcept { return itemsLeftOut_; }
+  // Each name given by more than one item, once, in the order of the
+  // items' second occurrence (lookups keep the first item).
+  std::vector<std::string> repeatedNames() const;
   std::ostream& out() const noexcept { return *out_; }
 
  private:
@@ -107,6 +118,8 @@ class TYPE_INPUT {
   std::ostream* out_;
   std::string fileName_;
   std::vector<InputItem> items_;
+  int firstCutLine_ = 0;
+  bool itemsLeftOut_ = false;
 };
 
 // The free-form list of a value split into its items: separators are blanks,

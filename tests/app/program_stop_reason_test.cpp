@@ -28,6 +28,7 @@ struct StopCase {
   std::function<void(std::ostream& out)> run;
   const char* consoleLine;  // a line the routine prints (unchanged)
   const char* reason;       // what() of the stop
+  int status = 0;           // its exit status (a plain stop: 0)
 };
 
 TEST(ProgramStopReason, EveryStopNamesItsRoutineAndTheFault) {
@@ -94,7 +95,8 @@ TEST(ProgramStopReason, EveryStopNamesItsRoutineAndTheFault) {
          TYPE_ODSCENARIO ods(scenario, out);
          orbit_determination_batch(ods);
        },
-       " error @orbit_determination_batch", "orbit_determination_batch: no satellite to estimate (nSat = 0)"},
+       " error @orbit_determination_batch", "orbit_determination_batch: no satellite to estimate (nSat = 0)",
+       2},  // nothing to estimate is input the run cannot use
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +106,7 @@ TEST(ProgramStopReason, EveryStopNamesItsRoutineAndTheFault) {
       c.run(out);
       ADD_FAILURE() << "no stop";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exitStatus(), 0);
+      EXPECT_EQ(stop.exitStatus(), c.status);
       // The reason starts with the routine; for the ephemeris limits the
       // span follows.
       EXPECT_EQ(std::string(stop.what()).substr(0, std::string(c.reason).size()), c.reason);

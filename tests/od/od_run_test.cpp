@@ -11,6 +11,7 @@
 #include "kesta/od/od_scenario.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -152,9 +153,9 @@ class OdRun : public ::testing::Test {
   std::string settings(const std::vector<int>& sats, const std::vector<int>& accesses,
                        const std::string& extra = "") {
     std::string text = "sat_num = " + std::to_string(sats.size()) + "\nsat_NO =";
-    for (int s : sats) text += " " + std::to_string(s);
+    for (int s : sats) text.append(" ").append(std::to_string(s));
     text += "\naccess_num = " + std::to_string(accesses.size()) + "\naccess_NO =";
-    for (int a : accesses) text += " " + std::to_string(a);
+    for (int a : accesses) text.append(" ").append(std::to_string(a));
     text += "\nmethod = batch\n";
     for (int a : accesses) {
       text += "obsDataFN_" + std::to_string(a) + "_1 = " + (dir_ / ("obs_" + std::to_string(a) + ".txt")).string() + "\n";
@@ -269,6 +270,23 @@ TEST_F(OdRun, NoisyDataGiveErrorsWithinTheCovariance) {
   EXPECT_LT(maxPositionErrorM(1), 50.0);
 }
 
+// The a-priori sigmas fill P at set-up but do not weight the batch fit:
+// tiny, large or absent, the estimate is the same to the last bit (what
+// the README says).
+TEST_F(OdRun, APrioriSigmasDoNotWeightTheBatchFit) {
+  std::vector<std::vector<double>> estimates;
+  for (const char* sigmas : {"errStd_nsg1 = 1e-9 1e-9 1e-9 1e-9 1e-9 1e-9\n", "errStd_nsg1 = 100 10 10 0.1 0.1 10\n", ""}) {
+    SCOPED_TRACE(sigmas);
+    simulate(3, 1440);
+    perturb(1, 100);
+    const BatchResult r = determine(settings({1}, {9}, sigmas));
+    EXPECT_TRUE(r.converged);
+    estimates.push_back(ods_->x);
+  }
+  EXPECT_EQ(estimates[0], estimates[1]);
+  EXPECT_EQ(estimates[0], estimates[2]);
+}
+
 TEST_F(OdRun, RecoversTheDragRatioOfALowSatellite) {
   simulate(3, 1440);
   perturb(2, 100, 0.012);  // truth 0.01 m^2/kg
@@ -304,6 +322,186 @@ TEST_F(OdRun, ObservationsOutsideThePredictionEndTheRunWithAnError) {
   EXPECT_THROW(determine(s), ProgramStop);
   EXPECT_NE(console_.str().find("2 of 2 observed entries have no computed value"), std::string::npos);
   EXPECT_NE(console_.str().find("no observation is accepted"), std::string::npos);
+}
+
+// Observation files are read only when they are what their access needs:
+// a regular file of bounded size and line length whose header names the
+// access's type and whose rows hold that type's values.
+TEST_F(OdRun, ObservationFilesThatCannotBeUsedAreRefused) {
+  simulate(3, 60);
+  auto readText = [&](const char* name) {
+    std::ifstream in(dir_ / name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string radec = readText("obs_1.txt");  // access 1: type 11, RA/Dec
+  const std::string header = radec.substr(0, radec.find("\n  5973") + 1);
+  const std::string firstRow = radec.substr(header.size(), radec.find('\n', header.size()) + 1 - header.size());
+  fs::create_directories(dir_ / "folder");
+  std::string manyTextLines;
+  for (int k = 0; k < 21; ++k) manyTextLines += "text line\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* message;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"missing", (dir_ / "missing.txt").string(), "does not exist"},
+      {"directory", (dir_ / "folder").string(), "is a directory, not a file"},
+      {"device", "/dev/zero", "is not a regular file (a device, pipe or socket)"},
+      {"empty", write("empty.txt", ""), "is empty: it holds no observation rows"},
+      {"garbage text", write("garbage.txt", "GIF89a\x01\x02 not an observation file\n\xff\xfe\n"),
+       "header line(s) do not name an observation type"},
+      {"range and range rate under RA/Dec", (dir_ / "obs_5.txt").string(),
+       "holds observations of type 17 (range, range rate), but access 1 is of type 11 (right ascension, "
+       "declination)"},
+      {"GNSS rows without header", write("bare.txt", "59731 0 1 2 3\n"),
+       "line 1 holds 5 values, but a row of type 11 (right ascension, declination) holds 4"},
+      {"line too long", write("long.txt", header + firstRow + std::string(2000, ' ') + "1\n"),
+       "line 7 is longer than 1024 characters"},
+      // A line of separators alone once read past the end of an empty list.
+      {"separators before the rows", write("commas1.txt", ",\n" + header + firstRow), ""},
+      {"separators between rows", write("commas2.txt", header + firstRow + " , \n"),
+       "line 7 holds 0 values, but a row of type 11 (right ascension, declination) holds 4"},
+      {"value that is not finite", write("inf.txt", header + "59731 0 1e400 2\n"), "line 6: "},
+      {"too much text", write("text.txt", manyTextLines + firstRow),
+       "holds more than 20 lines of text before its first row of numbers"},
+      {"header of its type without rows", write("none.txt", header), ""},
+      {"the file itself", (dir_ / "obs_1.txt").string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& path = c.path;
+    const char* message = c.message;
+    if (*message == '\0') {
+      EXPECT_NO_THROW(readOdObservationFile(path, 11, 1));
+      continue;
+    }
+    try {
+      (void)readOdObservationFile(path, 11, 1);
+      ADD_FAILURE() << "accepted";
+    } catch (const DataFileError& error) {
+      EXPECT_EQ(error.path(), path);
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+  }
+  // Rows in the file's units, with their line numbers.
+  const ObservationRows rows = readOdObservationFile((dir_ / "obs_1.txt").string(), 11, 1);
+  ASSERT_FALSE(rows.epochs.empty());
+  EXPECT_EQ(rows.lines.front(), 6);
+  EXPECT_EQ(rows.values.size(), 2 * rows.epochs.size());
+  EXPECT_NEAR(rows.values[0], ss_->accesses[0].obsData[0] * kDegreesPerRadian, 1e-5);
+  EXPECT_TRUE(readOdObservationFile((dir_ / "none.txt").string(), 11, 1).epochs.empty());
+}
+
+// A row repeated in a file, or a file listed twice, is used once, with one
+// warning for the access.
+TEST_F(OdRun, RepeatedObservationRowsAreUsedOnce) {
+  simulate(3, 60);
+  const std::string obs = (dir_ / "obs_9.txt").string();
+  std::ifstream in(obs);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 8u);
+  std::string twice;
+  for (const auto& line : lines) twice += line + "\n";
+  // The second and the first row again; the warning names the first
+  // repeat in file order, the second row again.
+  for (const std::size_t k : {6u, 5u}) twice.append(lines[k]).append("\n");
+  const std::string repeated = write("twice.txt", twice);
+  const std::size_t rows = lines.size() - 5;
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"two rows again in one file", "",
+       " warning @loadObsData\n access 9: 2 observation row(s) repeat an earlier row and are used once (" +
+           repeated + " line " + std::to_string(lines.size() + 1) + " repeats " + repeated + " line 7)\n"},
+      {"the file listed twice", "obsDataFN_9_2 = " + repeated + "\n",
+       " warning @loadObsData\n access 9: " + std::to_string(2 + rows + 2) +
+           " observation row(s) repeat an earlier row and are used once (" + repeated + " line " +
+           std::to_string(lines.size() + 1) + " repeats " + repeated + " line 7)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string s = write("settings.txt", "sat_num = 1\nsat_NO = 1\naccess_num = 1\naccess_NO = 9\n"
+                                                "method = batch\nobsDataFN_9_1 = " + repeated + "\n" + c.extra);
+    console_.str("");
+    TYPE_ODSCENARIO ods(*ss_, console_);
+    ods.initializeFromFileOD(s);
+    ods.loadObsData();
+    EXPECT_NE(console_.str().find(c.warning), std::string::npos) << console_.str();
+    const TYPE_ACCESS& access = ss_->accesses[8];
+    EXPECT_EQ(access.obsEpochs.size(), rows);
+    EXPECT_EQ(access.nData, static_cast<int>(rows));
+    EXPECT_EQ(access.obsData.size(), 3 * rows);
+  }
+}
+
+// A fit that fails stops with status 1 and writes no result file; a result
+// that cannot be written stops with OutputFileError naming it, before the
+// fit when the file cannot be created, without the "saved" line when the
+// write fails.
+TEST_F(OdRun, FailedFitsAndUnwritableResultsWriteNoResult) {
+  simulate(3, 1440);
+  perturb(1, 2000);
+  const std::string s = settings({1}, {9});
+  {
+    SCOPED_TRACE("not converged in one iteration");
+    std::ostringstream errors;
+    ods_ = std::make_unique<TYPE_ODSCENARIO>(*ss_, console_);
+    ods_->resultFile = (dir_ / "result.txt").string();
+    ods_->errors = &errors;
+    ods_->maxIterations = 1;
+    ods_->initializeFromFileOD(s);
+    ods_->loadObsData();
+    try {
+      orbit_determination_batch(*ods_);
+      ADD_FAILURE() << "accepted";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitStatus(), 1);
+    }
+    EXPECT_TRUE(errors.str().starts_with(" error @orbit_determination_batch\n the orbit determination did not "
+                                         "converge in 1 iterations"))
+        << errors.str();
+    EXPECT_NE(console_.str().find("iterations: 1 (not converged)"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "result.txt"));
+  }
+  struct Case {
+    const char* name;
+    std::string resultFile;
+    const char* message;
+    bool fitted;  // the failure comes after the fit
+  };
+  fs::create_directories(dir_ / "result folder");
+  std::ofstream(dir_ / "blocked") << "a file, not a folder\n";
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const std::vector<Case> cases = {
+      {"full disk", "/dev/full", "could not be written", true},
+      {"a folder in its place", (dir_ / "result folder").string(), "cannot be created or written", false},
+      {"its folder a file", (dir_ / "blocked" / "result.txt").string(), "cannot be created", false},
+      {"a pipe", (dir_ / "pipe").string(), "is a pipe or socket, not a file", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    simulate(3, 1440);
+    perturb(1, 100);
+    console_.str("");
+    ods_ = std::make_unique<TYPE_ODSCENARIO>(*ss_, console_);
+    ods_->resultFile = c.resultFile;
+    ods_->initializeFromFileOD(s);
+    ods_->loadObsData();
+    try {
+      orbit_determination_batch(*ods_);
+      ADD_FAILURE() << "accepted";
+    } catch (const OutputFileError& error) {
+      EXPECT_EQ(error.path(), c.resultFile);
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(console_.str().find("o_o iteration") != std::string::npos, c.fitted);
+    EXPECT_EQ(console_.str().find("is saved into"), std::string::npos);
+  }
 }
 
 TEST_F(OdRun, TooFewDataAreReportedAsSingular) {
@@ -392,26 +590,141 @@ TEST_F(OdRun, GroupsAndAPrioriCovarianceFollowTheSettings) {
   }
 }
 
-TEST_F(OdRun, SettingsThatCannotWorkStopWithAMessage) {
+// Settings the run cannot use are refused before anything is read or
+// fitted, with DataFileError naming the settings file and the fault.
+TEST_F(OdRun, SettingsThatCannotWorkAreRefusedNamingTheFile) {
   struct Case {
     const char* name;
+    const char* key;   // the line of this key is replaced (removed when `line` is empty)...
+    std::string line;  // ...or, for a key the settings do not hold, appended
+    const char* message;
+  };
+  const std::string longName = (dir_ / std::string(240, 'o')).string();
+  std::string manyItems;
+  for (int k = 0; k < 100; ++k) manyItems += "item_" + std::to_string(k) + " = 1\n";
+  const std::vector<Case> cases = {
+      {"satellite outside the scenario", "sat_NO", "sat_NO = 5", "sat_NO holds 5, which is not a satellite of the scenario (1 to 4)"},
+      {"count over capacity", "sat_num", "sat_num = 101", "sat_num = 101 is outside 1 to 100"},
+      {"no satellite", "sat_num", "sat_num = 0", "sat_num = 0 is outside 1 to 100"},
+      {"negative count", "access_num", "access_num = -2", "access_num = -2 is outside 1 to 100"},
+      {"list shorter than its count", "sat_num", "sat_num = 2", "sat_NO holds 1 value(s), but sat_num = 2"},
+      {"list longer than its count", "access_NO", "access_NO = 9 10", "access_NO holds 2 value(s), but access_num = 1"},
+      {"required key missing", "sat_num", "", "the key sat_num is missing"},
+      {"count that is no integer", "access_num", "access_num = 1.5", "access_num: \"1.5\" is not an integer"},
+      {"drag flag 2", "keyDrag", "keyDrag = 2", "keyDrag = 2: 1 estimates the drag area-to-mass ratio"},
+      {"radiation pressure", "keySRP", "keySRP = 1", "keySRP = 1 asks for the radiation-pressure area-to-mass ratio"},
+      {"method in capitals", "method", "method = Batch", "the method \"Batch\" is unknown; use method = batch"},
+      {"method missing", "method", "", "the key method is missing"},
+      {"sequential method", "method", "method = squential", "the method squential is not implemented"},
+      {"Kalman filter", "method", "method = KF", "the method KF is not implemented"},
+      {"key given twice", "again", "sat_num = 1", "the key sat_num is given more than once"},
+      {"a-priori deviation 0", "errStd_nsg1", "errStd_nsg1 = 0 1 1 0.01 0.01 1",
+       "errStd_nsg1: the standard deviation 0 is not positive"},
+      {"a-priori deviation negative", "errStd_amrDrag", "errStd_amrDrag = -0.01",
+       "errStd_amrDrag: the standard deviation -0.01 is not positive"},
+      {"five a-priori deviations", "errStd_kpl", "errStd_kpl = 1 1 1 1 1",
+       "errStd_kpl holds 5 value(s); 6 standard deviations are expected"},
+      {"measurement deviation 0", "errStd_obs_9", "errStd_obs_9 = 1 0 1",
+       "errStd_obs_9: the standard deviation 0 is not positive"},
+      {"line cut by the reader", "obsDataFN_9_1", "obsDataFN_9_1 = " + longName,
+       "line 6 is longer than a setting may be (256 characters a line, 50 a name, 200 a value)"},
+      {"more than 100 items", "items", manyItems, "holds more than 100 settings"},
+      {"no usable access", "access_NO", "access_NO = 30", "no listed access can be used"},
+  };
+  simulate(3, 2);
+  const std::string base = "sat_num = 1\nsat_NO = 1\naccess_num = 1\naccess_NO = 9\nmethod = batch\n"
+                           "obsDataFN_9_1 = " + (dir_ / "obs_9.txt").string() + "\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::string text;
+    bool replaced = false;
+    std::istringstream lines(base);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(std::string(c.key) + " =")) {
+        replaced = true;
+        if (!c.line.empty()) text += c.line + "\n";
+      } else {
+        text += line + "\n";
+      }
+    }
+    if (!replaced) text += c.line + (c.line.ends_with("\n") ? "" : "\n");
+    const std::string file = write("s.txt", text);
+    console_.str("");
+    TYPE_ODSCENARIO ods(*ss_, console_);
+    try {
+      ods.initializeFromFileOD(file);
+      ADD_FAILURE() << "accepted:\n" << text;
+    } catch (const DataFileError& error) {
+      EXPECT_EQ(error.path(), file);
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST_F(OdRun, SettingsFilesThatAreNoRegularFilesAreRefused) {
+  simulate(3, 2);
+  const fs::path dir = dir_ / "a folder";
+  fs::create_directories(dir);
+  struct Case {
+    std::string path;
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"satellite outside the scenario", "sat_num = 1\nsat_NO = 5\n", "sat_NO holds 5, which is not a satellite"},
-      {"count over capacity", "sat_num = 101\n", "sat_num = 101 is outside 0 to 100"},
-      {"negative count", "sat_num = 1\nsat_NO = 1\naccess_num = -2\n", "access_num = -2 is outside 0 to 100"},
-      {"radiation pressure", "sat_num = 1\nsat_NO = 1\nkeySRP = 1\n", "radiation-pressure area-to-mass ratio, which cannot be estimated"},
-      {"drag flag 2 asks for both ratios", "sat_num = 1\nsat_NO = 1\nkeyDrag = 2\n", "keyDrag = 2, keySRP = 0"},
+      {(dir_ / "missing.txt").string(), "does not exist"},
+      {dir.string(), "is a directory, not a file"},
+      {"/dev/zero", "is not a regular file"},
+      {write("empty.txt", ""), "holds no settings"},
   };
-  simulate(3, 2);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    console_.str("");
+    SCOPED_TRACE(c.path);
     TYPE_ODSCENARIO ods(*ss_, console_);
-    EXPECT_THROW(ods.initializeFromFileOD(write("s.txt", c.text)), ProgramStop);
-    EXPECT_NE(console_.str().find(c.message), std::string::npos) << console_.str();
+    try {
+      ods.initializeFromFileOD(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const DataFileError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Absent optional keys are listed once on one line with the value used;
+// the end of a file list is silent.
+TEST_F(OdRun, AbsentOptionalSettingsArePrintedOnceQuietly) {
+  simulate(3, 2);
+  console_.str("");
+  TYPE_ODSCENARIO ods(*ss_, console_);
+  ods.initializeFromFileOD(settings({2}, {10}, "keyDrag = 1\n"));
+  const std::string text = console_.str();
+  EXPECT_NE(text.find("\n settings not given, defaults used: station_num = 0, keySRP = 0, errStd_nsg1 = 0, "
+                      "errStd_amrDrag = 0\n"),
+            std::string::npos)
+      << text;
+  for (const char* noise : {"not found", "Returned 'None'", "@getInteger", "item not exists"}) {
+    EXPECT_EQ(text.find(noise), std::string::npos) << noise;
+  }
+}
+
+// A method other than batch, set after the settings were read, is refused
+// by the dispatch with status 2 on the error stream; nothing is estimated.
+TEST_F(OdRun, MethodDispatch) {
+  simulate(3, 2);
+  const State6 before = ss_->satellite(1).initialState;
+  for (const char* method : {"squential", "KF", "Batch"}) {
+    SCOPED_TRACE(method);
+    std::ostringstream errors;
+    TYPE_ODSCENARIO ods(*ss_, console_);
+    ods.errors = &errors;
+    ods.initializeFromFileOD(settings({1}, {9}));
+    ods.method = method;
+    try {
+      ods.orbitDetermination();
+      ADD_FAILURE() << "accepted";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exitStatus(), 2);
+    }
+    EXPECT_EQ(errors.str(), " Error: the method \"" + std::string(method) +
+                                "\" is not implemented: nothing is estimated (use method = batch)\n");
+    EXPECT_EQ(ss_->satellite(1).initialState, before);
   }
 }
 
@@ -440,37 +753,12 @@ TEST_F(OdRun, UnusableListEntriesAreDroppedWithAWarning) {
   EXPECT_EQ(ods.obsFiles[9], (std::vector<std::string>{obs}));
 }
 
-TEST_F(OdRun, MethodDispatch) {
-  struct Case {
-    const char* method;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"method = Batch\n", " error @subroutine orbitDetermination\n invalid OD method: Batch\n"
-                           " valid method should be one of them: batch, squential, KF\n"},
-      {"", " invalid OD method: None\n"},
-      {"method = squential\n", " the method squential is not implemented: nothing is estimated"},
-      {"method = KF\n", " the method KF is not implemented: nothing is estimated"},
-  };
-  simulate(3, 2);
-  const State6 before = ss_->satellite(1).initialState;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.method);
-    TYPE_ODSCENARIO ods(*ss_, console_);
-    ods.initializeFromFileOD(write("s.txt", std::string("sat_num = 1\nsat_NO = 1\n") + c.method));
-    console_.str("");
-    ods.orbitDetermination();
-    EXPECT_NE(console_.str().find(c.message), std::string::npos) << console_.str();
-    EXPECT_EQ(ss_->satellite(1).initialState, before);
-  }
-}
-
 TEST_F(OdRun, SatelliteEpochIsMovedToTheScenarioStart) {
   simulate(3, 2);
   ss_->satellite(1).initialEpoch = MJD2T(59731.5);
   console_.str("");
   TYPE_ODSCENARIO ods(*ss_, console_);
-  ods.initializeFromFileOD(write("s.txt", "sat_num = 1\nsat_NO = 1\n"));
+  ods.initializeFromFileOD(settings({1}, {9}));
   EXPECT_NE(console_.str().find(" warning @SS2ODs\n epochs are different!\n"
                                 " satellite's initial epoch is changed to: 59731 0\n"),
             std::string::npos);
@@ -486,7 +774,7 @@ TEST_F(OdRun, PartialsOfASatelliteToSatelliteAccessCoverBothSatellites) {
   const std::string obs = (dir_ / "obs_14.txt").string();
   TYPE_ODSCENARIO ods(*ss_, console_);
   ods.initializeFromFileOD(write("s.txt", "sat_num = 2\nsat_NO = 1 2\naccess_num = 1\naccess_NO = 14\n"
-                                          "obsDataFN_14_1 = " + obs + "\n"));
+                                          "method = batch\nobsDataFN_14_1 = " + obs + "\n"));
   ods.loadObsData();
   const TYPE_ACCESS& acc = ss_->accesses[13];
   ASSERT_GT(acc.obsEpochs.size(), 0u);

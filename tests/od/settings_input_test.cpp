@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kesta {
 namespace {
@@ -126,6 +127,44 @@ TEST_F(SettingsInputTest, StoresAtMostOneHundredItems) {
             std::string::npos);
   out_.str("");
   EXPECT_EQ(input.getItem("key101"), "None");
+  EXPECT_TRUE(input.itemsLeftOut());
+  input.loadInput(write("key = 1\n"));
+  EXPECT_FALSE(input.itemsLeftOut());
+}
+
+// What the widths cut is reported by line; a long comment, or a comment cut
+// off a long line, changes no item and is not.
+TEST_F(SettingsInputTest, ReportsTheFirstLineThatTheWidthsChanged) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"short lines", "a = 1\nb = 2\n", 0},
+      {"long comment line", "a = 1\n! " + std::string(300, 'c') + "\n", 0},
+      {"long comment after an item", "a = 1 ! " + std::string(300, 'c') + "\n", 0},
+      {"value of 200 characters", "a = " + std::string(200, 'v') + "\n", 0},
+      {"value of 201 characters", "a = 1\nb = " + std::string(201, 'v') + "\n", 2},
+      {"name of 51 characters", "a = 1\nb = 2\n" + std::string(51, 'n') + " = 3\n", 3},
+      {"item past column 256", "a = 1\n" + std::string(260, ' ') + "b = 2\n", 2},
+      {"the first of two", "a = " + std::string(300, 'v') + "\n" + std::string(60, 'n') + " = 1\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TYPE_INPUT input(out_);
+    input.loadInput(write(c.text));
+    EXPECT_EQ(input.firstCutLine(), c.line);
+  }
+}
+
+TEST_F(SettingsInputTest, ListsRepeatedNamesOnce) {
+  TYPE_INPUT input(out_);
+  input.loadInput(write("a = 1\nb = 2\na = 3\nc = 4\nb = 5\na = 6\n"));
+  EXPECT_EQ(input.repeatedNames(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(input.getItem("a"), "1");  // lookups keep the first
+  input.loadInput(write("a = 1\nA = 2\n"));
+  EXPECT_TRUE(input.repeatedNames().empty());
 }
 
 TEST_F(SettingsInputTest, CutsLongLinesNamesAndValues) {
