@@ -49,9 +49,14 @@ constexpr double kTurnsPerRadian = 0.15915494309189535;
 // Lower bound of the mean semi-major axis, Earth radii (the single-precision
 // 0.95 of the scalar model).
 constexpr double kMinSemiMajorAxis = 0.949999988079071;
-// The vector sine and cosine are accurate for |x| up to 39000 rad; beyond
-// this bound a lane takes the C library's functions instead.
-constexpr double kVectorTrigReach = 30000.0;
+// 2 pi in three parts of 30 significant bits or fewer (the first two), so
+// that k times each is exact for |k| < 2^22 (Cody and Waite, "Software
+// Manual for the Elementary Functions", 1980): arguments up to
+// kReducibleRad are brought to [-pi, pi] to within a rounding of the result.
+constexpr double kTwoPiPart1 = 6.283185303211212;
+constexpr double kTwoPiPart2 = 3.9683743166540886e-09;
+constexpr double kTwoPiPart3 = 2.068073192717642e-18;
+constexpr double kReducibleRad = 2.5e7;
 
 }  // namespace kesta::tle::lanes
 
@@ -68,19 +73,24 @@ template <class D>
 using V = hn::Vec<D>;
 
 // Sine and cosine of every lane, within a few units in the last place of
-// the C library's values.
+// the C library's values: the argument is reduced to [-pi, pi] first (the
+// vector functions lose accuracy on large arguments), and a lane beyond
+// kReducibleRad takes the C library's functions.
 template <class D>
 HWY_INLINE void SinCos(D d, V<D> x, V<D>& s, V<D>& c) {
-  s = hn::Sin(d, x);
-  c = hn::Cos(d, x);
-  const auto far = hn::Gt(hn::Abs(x), hn::Set(d, kVectorTrigReach));
+  const V<D> k = hn::Round(hn::Mul(x, hn::Set(d, kTurnsPerRadian)));
+  const V<D> r = hn::Sub(hn::Sub(hn::Sub(x, hn::Mul(k, hn::Set(d, kTwoPiPart1))), hn::Mul(k, hn::Set(d, kTwoPiPart2))),
+                         hn::Mul(k, hn::Set(d, kTwoPiPart3)));
+  s = hn::Sin(d, r);
+  c = hn::Cos(d, r);
+  const auto far = hn::Gt(hn::Abs(x), hn::Set(d, kReducibleRad));
   if (HWY_UNLIKELY(!hn::AllFalse(d, far))) {
     HWY_ALIGN double xs[kMaxLanes], ss[kMaxLanes], cs[kMaxLanes];
     hn::Store(x, d, xs);
     hn::Store(s, d, ss);
     hn::Store(c, d, cs);
     for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
-      if (std::fabs(xs[i]) > kVectorTrigReach) {
+      if (std::fabs(xs[i]) > kReducibleRad) {
         ss[i] = std::sin(xs[i]);
         cs[i] = std::cos(xs[i]);
       }
