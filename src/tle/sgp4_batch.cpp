@@ -72,32 +72,46 @@ using namespace lanes;  // NOLINT: the field names read like the model's symbols
 template <class D>
 using V = hn::Vec<D>;
 
+// x brought to [-pi, pi] by whole turns (exact to a rounding of the result
+// for |x| up to kReducibleRad).
+template <class D>
+HWY_INLINE V<D> ReduceForTrig(D d, V<D> x) {
+  const V<D> k = hn::Round(hn::Mul(x, hn::Set(d, kTurnsPerRadian)));
+  return hn::Sub(hn::Sub(hn::Sub(x, hn::Mul(k, hn::Set(d, kTwoPiPart1))), hn::Mul(k, hn::Set(d, kTwoPiPart2))),
+                 hn::Mul(k, hn::Set(d, kTwoPiPart3)));
+}
+
+// Lanes beyond kReducibleRad take the C library's sine (kWhich 0) or cosine
+// (kWhich 1) instead of the vector value.
+template <int kWhich, class D>
+HWY_INLINE V<D> FarLanes(D d, V<D> x, V<D> value) {
+  const auto far = hn::Gt(hn::Abs(x), hn::Set(d, kReducibleRad));
+  if (HWY_LIKELY(hn::AllFalse(d, far))) return value;
+  HWY_ALIGN double xs[kMaxLanes], vs[kMaxLanes];
+  hn::Store(x, d, xs);
+  hn::Store(value, d, vs);
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+    if (std::fabs(xs[i]) > kReducibleRad) vs[i] = kWhich == 0 ? std::sin(xs[i]) : std::cos(xs[i]);
+  }
+  return hn::Load(d, vs);
+}
+
 // Sine and cosine of every lane, within a few units in the last place of
 // the C library's values: the argument is reduced to [-pi, pi] first (the
-// vector functions lose accuracy on large arguments), and a lane beyond
-// kReducibleRad takes the C library's functions.
+// vector functions lose accuracy on large arguments).
 template <class D>
 HWY_INLINE void SinCos(D d, V<D> x, V<D>& s, V<D>& c) {
-  const V<D> k = hn::Round(hn::Mul(x, hn::Set(d, kTurnsPerRadian)));
-  const V<D> r = hn::Sub(hn::Sub(hn::Sub(x, hn::Mul(k, hn::Set(d, kTwoPiPart1))), hn::Mul(k, hn::Set(d, kTwoPiPart2))),
-                         hn::Mul(k, hn::Set(d, kTwoPiPart3)));
-  s = hn::Sin(d, r);
-  c = hn::Cos(d, r);
-  const auto far = hn::Gt(hn::Abs(x), hn::Set(d, kReducibleRad));
-  if (HWY_UNLIKELY(!hn::AllFalse(d, far))) {
-    HWY_ALIGN double xs[kMaxLanes], ss[kMaxLanes], cs[kMaxLanes];
-    hn::Store(x, d, xs);
-    hn::Store(s, d, ss);
-    hn::Store(c, d, cs);
-    for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
-      if (std::fabs(xs[i]) > kReducibleRad) {
-        ss[i] = std::sin(xs[i]);
-        cs[i] = std::cos(xs[i]);
-      }
-    }
-    s = hn::Load(d, ss);
-    c = hn::Load(d, cs);
-  }
+  const V<D> r = ReduceForTrig(d, x);
+  s = FarLanes<0>(d, x, hn::Sin(d, r));
+  c = FarLanes<1>(d, x, hn::Cos(d, r));
+}
+template <class D>
+HWY_INLINE V<D> SinOf(D d, V<D> x) {
+  return FarLanes<0>(d, x, hn::Sin(d, ReduceForTrig(d, x)));
+}
+template <class D>
+HWY_INLINE V<D> CosOf(D d, V<D> x) {
+  return FarLanes<1>(d, x, hn::Cos(d, ReduceForTrig(d, x)));
 }
 
 // x reduced by whole turns towards zero, keeping its sign.
@@ -128,9 +142,7 @@ HWY_INLINE void NearEarth(D d, const Coef& c, V<D> t, V<D> out[6], V<D>& code) {
   const auto full = hn::Gt(c(kFull), hn::Zero(d));
   if (!hn::AllFalse(d, full)) {
     const V<D> delomg = hn::Mul(c(kOmgcof), t);
-    V<D> sinx, cosx;
-    SinCos(d, xmdf, sinx, cosx);
-    const V<D> delmtemp = hn::Add(one, hn::Mul(c(kEta), cosx));
+    const V<D> delmtemp = hn::Add(one, hn::Mul(c(kEta), CosOf(d, xmdf)));
     const V<D> delm =
         hn::Mul(c(kXmcof), hn::Sub(hn::Mul(hn::Mul(delmtemp, delmtemp), delmtemp), c(kDelmo)));
     const V<D> temp = hn::Add(delomg, delm);
@@ -140,10 +152,8 @@ HWY_INLINE void NearEarth(D d, const Coef& c, V<D> t, V<D> out[6], V<D>& code) {
     const V<D> t4 = hn::Mul(t3, t);
     const V<D> tempaFull = hn::Sub(
         hn::Sub(hn::Sub(tempa, hn::Mul(c(kD2), t2)), hn::Mul(c(kD3), t3)), hn::Mul(c(kD4), t4));
-    V<D> sinm, cosm;
-    SinCos(d, mmFull, sinm, cosm);
     const V<D> tempeFull =
-        hn::Add(tempe, hn::Mul(hn::Mul(bstar, c(kCc5)), hn::Sub(sinm, c(kSinmao))));
+        hn::Add(tempe, hn::Mul(hn::Mul(bstar, c(kCc5)), hn::Sub(SinOf(d, mmFull), c(kSinmao))));
     const V<D> templFull = hn::Add(hn::Add(templ, hn::Mul(c(kT3cof), t3)),
                                    hn::Mul(t4, hn::Add(c(kT4cof), hn::Mul(t, c(kT5cof)))));
     mm = hn::IfThenElse(full, mmFull, mm);
