@@ -2,6 +2,9 @@
 //  - propagations per second over a catalogue of 20,000 near-Earth objects
 //    and of 20,000 deep-space objects (one propagation per object per pass,
 //    the time moving on each pass);
+//  - the near-Earth catalogue through the vector kernels on each instruction
+//    set, one object over 1440 minutes through the time-batched kernel, and
+//    the formatting of catalogue ephemeris lines;
 //  - TLE_orbitPrediction of 20,000 records at 145 MJD times in J2000 and in
 //    TEME, on one and on two threads (real time, for the speed-up).
 // The catalogues are generated from fixed seeds so every run measures the same work.
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "kesta/tle/sgp4.h"
+#include "kesta/tle/sgp4_batch.h"
 #include "kesta/tle/tle.h"
 #include "kesta/tle/tle_prediction.h"
 
@@ -75,6 +79,71 @@ void BM_Sgp4NearEarth(benchmark::State& state) { propagateCatalogue(state, false
 void BM_Sgp4DeepSpace(benchmark::State& state) { propagateCatalogue(state, true); }
 BENCHMARK(BM_Sgp4NearEarth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sgp4DeepSpace)->Unit(benchmark::kMillisecond);
+
+// The same near-Earth catalogue through the vector kernels, one time for
+// all objects per pass, on each instruction set the processor runs (the
+// argument is the index in sgp4BatchTargets(), best first).
+void BM_Sgp4BatchNearEarth(benchmark::State& state) {
+  const std::vector<std::int64_t> targets = sgp4BatchTargets();
+  const auto which = static_cast<std::size_t>(state.range(0));
+  if (which >= targets.size()) {
+    state.SkipWithError("no such target on this processor");
+    return;
+  }
+  restrictSgp4BatchTarget(targets[which]);
+  state.SetLabel(sgp4BatchActiveTarget());
+  const std::vector<Sgp4> catalogue = models(false);
+  Sgp4Batch batch(catalogue);
+  std::vector<kesta::Vec3> r(catalogue.size()), v(catalogue.size());
+  std::vector<Sgp4Error> e(catalogue.size());
+  double t = 0.0;
+  for (auto _ : state) {
+    t += 7.0;
+    batch.propagate(t, r, v, e);
+    benchmark::DoNotOptimize(r.data());
+  }
+  restrictSgp4BatchTarget(0);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(catalogue.size()));
+}
+BENCHMARK(BM_Sgp4BatchNearEarth)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// One near-Earth object over 1440 minutes per pass, several times per vector.
+void BM_Sgp4TimeBatch(benchmark::State& state) {
+  Sgp4 model = models(false).front();
+  std::vector<double> times(1440);
+  for (std::size_t k = 0; k < times.size(); ++k) times[k] = static_cast<double>(k);
+  std::vector<kesta::Vec3> r(times.size()), v(times.size());
+  std::vector<Sgp4Error> e(times.size());
+  for (auto _ : state) {
+    propagateTimes(model, times, r, v, e);
+    benchmark::DoNotOptimize(r.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(times.size()));
+}
+BENCHMARK(BM_Sgp4TimeBatch)->Unit(benchmark::kMicrosecond);
+
+// Formatting of catalogue ephemeris lines (145 columns per record), the text
+// of the files tle_prediction writes.
+void BM_TleEphemerisLines(benchmark::State& state) {
+  std::vector<TleEphColumn> columns(145);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const double a = 0.01 * static_cast<double>(k);
+    columns[k] = {58950.0 + static_cast<double>(k) * 10.0 / 1440.0, 1.1 * std::cos(a), 1.1 * std::sin(a), 0.1 * a,
+                  -0.9 * std::sin(a), 0.9 * std::cos(a), 0.01};
+  }
+  std::string buffer;
+  for (auto _ : state) {
+    buffer.clear();
+    for (const TleEphColumn& c : columns) {
+      appendTleEphemerisLine(buffer, c);
+      buffer += '\n';
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(columns.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(buffer.size()));
+}
+BENCHMARK(BM_TleEphemerisLines)->Unit(benchmark::kMicrosecond);
 
 // 20,000 records (three quarters near-Earth) with written element lines.
 std::vector<TYPE_TLE> records() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -113,6 +114,78 @@ void appendI(std::string& out, std::int64_t value, int width, int minDigits) {
   appendJustified(out, std::string_view(buf, n), width);
 }
 
+namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
+
+constexpr std::uint64_t kPowersOfTen[19] = {1ULL,
+                                            10ULL,
+                                            100ULL,
+                                            1000ULL,
+                                            10000ULL,
+                                            100000ULL,
+                                            1000000ULL,
+                                            10000000ULL,
+                                            100000000ULL,
+                                            1000000000ULL,
+                                            10000000000ULL,
+                                            100000000000ULL,
+                                            1000000000000ULL,
+                                            10000000000000ULL,
+                                            100000000000000ULL,
+                                            1000000000000000ULL,
+                                            10000000000000000ULL,
+                                            100000000000000000ULL,
+                                            1000000000000000000ULL};
+
+// The digits of a finite a >= 0 rounded to `decimals` decimals ("123.45000"),
+// as std::to_chars writes them, for the common case: a = m 2^e with e from
+// -120 to -1, at most 18 decimals, and the rounded value times 10^decimals
+// below 2^64. Then m 10^decimals is an exact 128-bit integer, shifted right
+// by -e with the remainder rounding it to nearest, ties to even (the exact
+// binary value rounded, as printf does). Returns the length written into
+// out, or 0 when the case is not covered.
+std::size_t fixedDigits(double a, int decimals, char* out) noexcept {
+  if (decimals < 0 || decimals > 18) return 0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  int exponent;
+  if (biased == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= std::uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  if (exponent >= 0 || exponent < -120) return 0;
+  const auto ten = kPowersOfTen[decimals];
+  const UInt128 product = static_cast<UInt128>(mantissa) * ten;
+  const int shift = -exponent;
+  UInt128 rounded = product >> shift;
+  const UInt128 remainder = product - (rounded << shift);
+  const UInt128 half = static_cast<UInt128>(1) << (shift - 1);
+  if (remainder > half || (remainder == half && (rounded & 1) != 0)) ++rounded;
+  if (rounded >> 64 != 0) return 0;
+  const auto scaled = static_cast<std::uint64_t>(rounded);
+  const std::uint64_t whole = scaled / ten, fraction = scaled % ten;
+  char* p = std::to_chars(out, out + 24, whole).ptr;
+  *p++ = '.';
+  if (decimals > 0) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
+    const auto n = static_cast<int>(end - digits);
+    for (int k = n; k < decimals; ++k) *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(n));
+    p += n;
+  }
+  // std::to_chars writes no point for 0 decimals; the caller adds it.
+  const auto length = static_cast<std::size_t>(p - out);
+  return decimals == 0 ? length - 1 : length;
+}
+
+}  // namespace
+
 // Fw.d: the value rounded to d decimals (exact binary value, ties to even, as
 // gfortran does), right-justified. The 0 before the point is written when
 // there is room and dropped when only it does not fit (never when d = 0).
@@ -126,10 +199,13 @@ void appendF(std::string& out, double value, int width, int decimals) {
   }
   char buf[kFieldBuffer];
   const bool negative = std::signbit(value);
-  // std::to_chars rounds the exact binary value as printf does, and faster.
-  const auto converted = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
-                                       std::chars_format::fixed, decimals);
-  auto len = static_cast<std::size_t>(converted.ptr - buf);
+  std::size_t len = fixedDigits(std::fabs(value), decimals, buf);
+  if (len == 0) {
+    // std::to_chars rounds the exact binary value as printf does, and faster.
+    const auto converted = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                         std::chars_format::fixed, decimals);
+    len = static_cast<std::size_t>(converted.ptr - buf);
+  }
   if (decimals == 0) buf[len++] = '.';  // Fw.0 still writes the point
   const bool zeroOptional = decimals > 0 && len >= 2 && buf[0] == '0' && buf[1] == '.';
   std::size_t start = 0;

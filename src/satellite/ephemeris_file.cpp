@@ -1,5 +1,6 @@
 // The ephemeris file: writing the stored ephemeris in one of three fixed-
 // column layouts, and loading a table of Cartesian states in metres.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -99,11 +100,13 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
   {
     const auto& entries = *ephemeris;
     const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(std::max(nEph_, 0)));
+    // Lines are formatted into one buffer and handed to the stream a
+    // megabyte at a time.
+    constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
     std::string line;
-    line.reserve(200);
+    line.reserve(std::min(n * 200, kWriteChunk) + 512);
     for (std::size_t k = 0; k < n; ++k) {
       const TYPE_EPHEMERIS& entry = entries[k];
-      line.clear();
       fortran::appendF(line, entry.epoch.day, 8, 1);
       line += kGap;
       fortran::appendF(line, entry.epoch.sec, 18, 10);
@@ -117,8 +120,12 @@ void TYPE_SATELLITE::saveEphemeris(int ephType, std::string_view fileName, bool 
         appendNonsingular(line, entry.state);
       }
       line += '\n';
-      file << line;
+      if (line.size() >= kWriteChunk) {
+        file.write(line.data(), static_cast<std::streamsize>(line.size()));
+        line.clear();
+      }
     }
+    file.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   file.close();
   if (!file) throw OutputFileError(path, "could not be written");

@@ -74,6 +74,8 @@ struct Sgp4Elements {
   double raanRad;            // right ascension of the ascending node
 };
 
+struct Sgp4LaneAccess;  // the vector kernels' view of the coefficients (sgp4_batch.cpp)
+
 // The model state of one object. Initialise once from mean elements, then
 // propagate to any time. The state of the resonance integrator is cached
 // between calls (results do not depend on the order of calls), so one object
@@ -115,6 +117,7 @@ class Sgp4 {
   std::array<double, kCoefficientCount> coefficients() const noexcept;
 
  private:
+  friend struct Sgp4LaneAccess;
   void initDeepSpace(double cosio, double sinio, double eccsq);
   void deepSecular(double t, double& em, double& argpm, double& inclm,
                    double& mm, double& nodem, double& nm);

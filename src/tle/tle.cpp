@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -388,11 +389,34 @@ std::int32_t TLE_orbitClass(const TYPE_TLE& r) noexcept {
   return r.incl < 0.17453292519943295 ? 5 : 6;  // 10 deg
 }
 
-std::string tleEphemerisHead(double mjd) {
-  std::string line;
-  line.reserve(200);
-  line += "  ";
-  fortran::appendF(line, mjd, 18, 10);
+namespace {
+
+// value written as printf's "%0*d" writes it: at least `width` characters,
+// zeros after any sign.
+void appendZeroPadded(std::string& out, int value, int width) {
+  char digits[16];
+  const auto converted = std::to_chars(digits, digits + sizeof digits, value);
+  const char* begin = digits;
+  if (value < 0) {
+    out.push_back('-');
+    ++begin;
+    --width;
+  }
+  const auto length = static_cast<int>(converted.ptr - begin);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+  out.append(begin, static_cast<std::size_t>(converted.ptr - begin));
+}
+
+// The calendar date of the last whole MJD day written: the lines of a file
+// are mostly many per day.
+struct DayCache {
+  double day = std::numeric_limits<double>::quiet_NaN();
+  CalendarTime date{};
+};
+
+void appendHead(std::string& out, double mjd, DayCache& cache) {
+  out += "  ";
+  fortran::appendF(out, mjd, 18, 10);
   // Date and time of the MJD, the seconds of the day rounded first so that a
   // time never reads hh:mm:60.
   double day = std::floor(mjd);
@@ -401,26 +425,61 @@ std::string tleEphemerisHead(double mjd) {
     day += 1.0;
     seconds -= 86400.0;
   }
-  const CalendarTime date = jd2ymdhms(day + 2400000.5, 0.0);
+  if (!(day == cache.day)) {
+    cache.date = jd2ymdhms(day + 2400000.5, 0.0);
+    cache.day = day;
+  }
+  const CalendarTime& date = cache.date;
   const int s = static_cast<int>(seconds);
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "  %04d-%02d-%02d %02d:%02d:%02d", date.year % 10000, date.month, date.day,
-                s / 3600, (s / 60) % 60, s % 60);
-  line += stamp;
+  out += "  ";
+  appendZeroPadded(out, date.year % 10000, 4);
+  out += '-';
+  appendZeroPadded(out, date.month, 2);
+  out += '-';
+  appendZeroPadded(out, date.day, 2);
+  out += ' ';
+  appendZeroPadded(out, s / 3600, 2);
+  out += ':';
+  appendZeroPadded(out, (s / 60) % 60, 2);
+  out += ':';
+  appendZeroPadded(out, s % 60, 2);
+}
+
+void appendLine(std::string& out, const TleEphColumn& c, DayCache& cache) {
+  appendHead(out, c[0], cache);
+  for (int k = 1; k <= 3; ++k) {
+    out += "  ";
+    fortran::appendF(out, c[k] * kKmPerEarthRadius, 18, 5);
+  }
+  for (int k = 4; k <= 6; ++k) {
+    out += "  ";
+    fortran::appendF(out, c[k] * kKmSPerVelocityUnit, 18, 10);
+  }
+}
+
+// A written file is handed to the stream in pieces of about this size.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string tleEphemerisHead(double mjd) {
+  std::string line;
+  line.reserve(64);
+  DayCache cache;
+  appendHead(line, mjd, cache);
   return line;
 }
 
 std::string tleEphemerisLine(const TleEphColumn& c) {
-  std::string line = tleEphemerisHead(c[0]);
-  for (int k = 1; k <= 3; ++k) {
-    line += "  ";
-    fortran::appendF(line, c[k] * kKmPerEarthRadius, 18, 5);
-  }
-  for (int k = 4; k <= 6; ++k) {
-    line += "  ";
-    fortran::appendF(line, c[k] * kKmSPerVelocityUnit, 18, 10);
-  }
+  std::string line;
+  line.reserve(200);
+  appendTleEphemerisLine(line, c);
   return line;
+}
+
+void appendTleEphemerisLine(std::string& out, const TleEphColumn& column) {
+  DayCache cache;
+  appendLine(out, column, cache);
 }
 
 void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleOptions& options) {
@@ -431,10 +490,22 @@ void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleO
   requireFolder(fileName);
   std::ofstream out(fileName, std::ios::out | std::ios::trunc);
   if (!out) throw OutputFileError(fileName, "cannot be opened for writing");
+  // The lines are formatted into one buffer per thread, kept between files,
+  // and written a megabyte at a time.
+  thread_local std::string buffer;
+  buffer.clear();
+  buffer.reserve(kWriteChunk + 512);
+  DayCache cache;
   for (const TleEphColumn& c : *record.eph) {
     if (std::isnan(c[1])) continue;  // a column the prediction could not fill
-    out << tleEphemerisLine(c) << '\n';
+    appendLine(buffer, c, cache);
+    buffer += '\n';
+    if (buffer.size() >= kWriteChunk) {
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    }
   }
+  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   finishWrite(out, fileName);
 }
 

@@ -143,6 +143,9 @@ void TLE_saveEph(const TYPE_TLE& record, const std::string& fileName, const TleO
 std::string tleEphemerisLine(const TleEphColumn& column);
 // The MJD and date-and-time part of that line.
 std::string tleEphemerisHead(double mjd);
+// The line of tleEphemerisLine appended to `out` (no newline); allocates
+// only when `out` lacks capacity.
+void appendTleEphemerisLine(std::string& out, const TleEphColumn& column);
 
 // Rewrites line1 and line2 of the record from its element fields (with the
 // checksum in column 69). Written lines read back to the same values to the
