@@ -147,7 +147,7 @@ const std::vector<Case>& cases() {
       // scenario_prediction: no argument runs the scenario of the working
       // directory ("success").
       {"help", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--help"}, 0, "",
-       " Usage: scenario_prediction [--oem]"},
+       " Usage: scenario_prediction [--oem] [--shard K/N]"},
       {"version", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kNothing, {"--version"}, 0, "",
        versionLine(SCENARIO_PREDICTION_EXE)},
       {"unexpected argument", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--oem", "input"}, 2,
@@ -159,7 +159,7 @@ const std::vector<Case>& cases() {
       {"refused shard", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--shard", "3/3"}, 2,
        " scenario_prediction: --shard takes K/N, whole numbers with 0 <= K < N, not \"3/3\" (K is not below N)"},
       {"shard missing", SCENARIO_PREDICTION_EXE, Data::kEnvironment, Input::kScenario, {"--oem", "--shard"}, 2,
-       " scenario_prediction: --shard takes K/N, whole numbers with 0 <= K < N, and none was given"},
+       " scenario_prediction: option \"--shard\" needs a value"},
       {"missing data file", SCENARIO_PREDICTION_EXE, Data::kMissing, Input::kScenario, {}, 2,
        "Error: data file \"<data>"},
       {"damaged data file", SCENARIO_PREDICTION_EXE, Data::kDamaged, Input::kScenario, {}, 2,

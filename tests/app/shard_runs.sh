@@ -78,9 +78,9 @@ for kind in tle_j2000 tle_teme_mjd scenario; do
       # Shard 1 holds the second satellite and the accesses observing it
       # (accesses 2 and 7 of the sample), whatever observes them.
       held=$(cd "$base/shard_1" && find files/output -type f | sort | tr '\n' '|')
-      expected="files/output/obsData/access_GEO equatorial_Kashgar.txt|"
-      expected+="files/output/obsData/access_GEO equatorial_none.txt|"
-      expected+="files/output/oem/GEO equatorial.oem|"
+      expected="files/output/obsData/access_GEO_equatorial_Kashgar.txt|"
+      expected+="files/output/obsData/access_GEO_equatorial_none.txt|"
+      expected+="files/output/oem/GEO_equatorial.oem|"
       [ "$held" = "$expected" ] || fail "scenario, shard 1/3 wrote $held"
     fi
     if [ $kind != scenario ] && [ $n = 3 ]; then
