@@ -100,7 +100,8 @@ bool cartesianToSpherical(ErrorHeap& heap, const Vec3& v, Vec3& spherical) {
   } else {
     spherical[1] = std::atan2(v[1] / rho, v[0] / rho);
   }
-  spherical[2] = std::asin(v[2] / r);
+  // atan2 keeps full precision near the poles, where asin(z/r) loses it.
+  spherical[2] = std::atan2(v[2], rho);
   heap.checkOut("c2sp");
   return true;
 }

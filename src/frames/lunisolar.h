@@ -42,7 +42,7 @@ inline constexpr double kOneMinusE2 = 0.9933056200098587;
 bool lunisolarEarthFixed(BodyEphemeris& bodies, FrameConversions& conversions, std::string_view model,
                          const TimeScales& time, std::string_view kind, Vec3& moon, Vec3& sun);
 
-// Distance, longitude atan2(y, x) and latitude asin(z/r). r <= 1e-10 stores
+// Distance, longitude atan2(y, x) and latitude atan2(z, |(x, y)|). r <= 1e-10 stores
 // r, raises 1001 and leaves longitude and latitude; rho = |(x, y)| <= 1e-10
 // warns "Longitude is undeterminable at poles. Longitude is set to zero."
 // and sets longitude 0. Returns false on error.
