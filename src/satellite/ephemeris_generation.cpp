@@ -131,7 +131,11 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
   const auto taiMinusUtcAt = [&](const TYPE_T& epoch) -> double {
     if (!utcEpochs || epoch.tType != kTimeUtc) return 0.0;
     const std::optional<std::int32_t> step = data.taiMinusUtc(epoch.sec * kDaysPerSecond + epoch.day);
-    return step ? static_cast<double>(*step) : 0.0;
+    if (step) return static_cast<double>(*step);
+    // Before the table (1972): the first row's value, so that no step is
+    // counted at its date.
+    const auto& rows = data.leapSeconds().rows();
+    return rows.empty() ? 0.0 : static_cast<double>(rows.front().taiMinusUtc);
   };
   const double initialStep = taiMinusUtcAt(satellite.initialEpoch);
   double previousStep = initialStep;
