@@ -10,10 +10,10 @@
 // computed with, so they are kept as stored: 1 - e^2 is its own stored
 // constant, not recomputed.
 
+#include <cmath>
+
 #include "kesta/core/constants.h"
 #include "kesta/core/vec3.h"
-
-#include <cmath>
 
 namespace kesta {
 
@@ -23,14 +23,16 @@ inline constexpr double kEllipsoidOneMinusE2 = 0.9933056018920972;  // 1 - e^2 a
 
 // Earth-fixed x, y, z in Earth radii of a geodetic longitude and latitude
 // (rad) and a height above the ellipsoid in Earth radii:
-// N = 1 / sqrt((1 - e^2) sin^2(lat) + cos^2(lat)) (in Earth radii), x = (N + h) cos(lat) cos(lon),
-// y = (N + h) cos(lat) sin(lon), z = ((1 - e^2) N + h) sin(lat).
+// N = 1 / sqrt((1 - e^2) sin^2(lat) + cos^2(lat)) in Earth radii,
+// x = (N + h) cos(lat) cos(lon), y = (N + h) cos(lat) sin(lon),
+// z = ((1 - e^2) N + h) sin(lat).
 inline Vec3 ellipsoidToFixed(double longitudeRad, double latitudeRad, double heightEarthRadii) noexcept {
   const double sinPhi = std::sin(latitudeRad);
   const double cosPhi = std::cos(latitudeRad);
   const double n = 1.0 / std::sqrt(kEllipsoidOneMinusE2 * sinPhi * sinPhi + cosPhi * cosPhi);
   return {(n + heightEarthRadii) * cosPhi * std::cos(longitudeRad),
-          (n + heightEarthRadii) * cosPhi * std::sin(longitudeRad), (kEllipsoidOneMinusE2 * n + heightEarthRadii) * sinPhi};
+          (n + heightEarthRadii) * cosPhi * std::sin(longitudeRad),
+          (kEllipsoidOneMinusE2 * n + heightEarthRadii) * sinPhi};
 }
 
 }  // namespace kesta
