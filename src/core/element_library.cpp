@@ -16,8 +16,6 @@ namespace {
 
 // 1/a below this is not an ellipse.
 constexpr double kMinInverseA = 1e-15;
-// (e sin E)^2 + (e cos E)^2 below this is taken as a circle.
-constexpr double kMinEccentricitySquared = 1e-15;
 // Below this inclination (and above pi minus it) i is taken from sin i,
 // which keeps its precision where acos(cos i) does not.
 constexpr double kSmallInclination = 0.1;
@@ -323,8 +321,10 @@ bool ElementLibrary::pvToKepler(const State6& pv, State6& kep, double mu) {
   const double eSinE = dot(r, v) / sqrtMuA;
   const double eCosE = 1.0 - rn / a;
   const double e2 = eSinE * eSinE + eCosE * eCosE;
+  // Any eccentricity above 0 is kept, however small: taking e < 3e-8 for a
+  // circle would move the state by up to 2ae (0.44 m at a = 7000 km).
   double e = 0.0, E = 0.0;
-  if (e2 >= kMinEccentricitySquared) {
+  if (e2 > 0.0) {
     e = std::sqrt(e2);
     E = std::atan2(eSinE, eCosE);
   }

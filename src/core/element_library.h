@@ -135,7 +135,9 @@ class ElementLibrary {
   bool keplerToPV(const State6& kepler, State6& pv, double mu = 1.0);
   // Cartesian -> Keplerian, angles in [0, 2 pi). Planar orbits (i = 0 or
   // pi) get RAAN = 0 and argp measured from the x axis in the sense of
-  // motion. Raises 2001 when 1/a <= 1e-15 (not an ellipse), 16 when
+  // motion. A small eccentricity is kept as computed (e = 0 only when
+  // e sin E and e cos E are both exactly 0), so a round trip restores the
+  // state at any e. Raises 2001 when 1/a <= 1e-15 (not an ellipse), 16 when
   // r x v = 0 (radial or zero state), 2002 when e comes out >= 1. "pv2k".
   bool pvToKepler(const State6& pv, State6& kepler, double mu = 1.0);
   // Non-singular -> Cartesian. Raises 2001 (a <= 0), 2006 (xi^2 + eta^2 >=

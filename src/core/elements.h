@@ -14,7 +14,9 @@
 // The conversions compute blindly: e >= 1, a <= 0, e = 0 in kind 4 or a zero
 // inclination in kind 4 give non-numbers, as the formulas do. Angle
 // reductions use fmod, which keeps the sign of its first argument, so
-// reduced angles lie in (-2 pi, 2 pi). All functions are pure and reentrant.
+// reduced angles lie in (-2 pi, 2 pi). All functions are pure and reentrant;
+// the one that reports a failure (SolveGeneralizedKeplerEquation) writes only
+// on the stream its caller passes, never on std::cout.
 
 #include <array>
 #include <cstdint>

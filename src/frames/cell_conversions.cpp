@@ -480,4 +480,14 @@ void cellMeanToTrueOfDate(const CellContext& context, const TimeScales& time, Ro
   context.heap.checkOut("fc07");
 }
 
+void cellFrameBias(const CellContext& context, const TimeScales&, RotationSeries& series, Vec3&, Vec3&) {
+  context.heap.checkIn("fc08");
+  // Applied first to last: R3(dAlpha0), then R2(dPsi0 sin eps0), then
+  // R1(-dEps0); the inverse of the last three rotations of fc05.
+  push(series, 3, kFrameBiasDAlpha, 0.0);
+  push(series, 2, kFrameBiasDPsi * std::sin(kObliquityJ2000), 0.0);
+  push(series, 1, -kFrameBiasDEps, 0.0);
+  context.heap.checkOut("fc08");
+}
+
 }  // namespace kesta

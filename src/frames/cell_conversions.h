@@ -90,13 +90,13 @@ struct Iers2003Quantities {
 };
 Iers2003Quantities iers2003Quantities(double mjdTdb, double mjdUt1) noexcept;
 
-// Frame bias of the IERS Conventions 2003 (rad).
+// Frame bias of the IERS Conventions 2003 and 2010 (rad).
 inline constexpr double kFrameBiasDPsi = -2.0253091528350866e-07;    // -0.041775"
 inline constexpr double kFrameBiasDEps = -3.3060414542221477e-08;    // -0.0068192"
 inline constexpr double kFrameBiasDAlpha = -7.078279744199226e-08;   // -0.0146"
 inline constexpr double kObliquityJ2000 = 0.40909280422232897;       // 84381.448"
 
-// ---- the cell functions (fc01 ... fc07) ----
+// ---- the cell functions (fc01 ... fc08) ----
 // fc01 J2000 -> WGS84: 20-term set with rates, GAST, polar motion.
 void cellJ2000ToWgs84(const CellContext& context, const TimeScales& time, RotationSeries& series,
                       Vec3& positionOffset, Vec3& velocityOffset);
@@ -121,5 +121,12 @@ void cellPolarMotion(const CellContext& context, const TimeScales& time, Rotatio
 // fc07 MeanOfDate -> CelestTrueOfDate: IAU 1980 nutation, 1976 obliquity.
 void cellMeanToTrueOfDate(const CellContext& context, const TimeScales& time, RotationSeries& series,
                           Vec3& positionOffset, Vec3& velocityOffset);
+// fc08 GCRF -> J2000: the fixed frame bias B = R1(-dEps0) R2(dPsi0 sin
+// eps0) R3(dAlpha0) (IERS Conventions 2010, eq. 5.21; dPsi0 = -0.041775",
+// dEps0 = -0.0068192", dAlpha0 = -0.0146", eps0 = 84381.448"), about 23 mas,
+// no rates. r_J2000 = B r_GCRF. It joins the IERS 2003 frames (GCRF, ITRF)
+// to the IAU 1976/1980 frames.
+void cellFrameBias(const CellContext& context, const TimeScales& time, RotationSeries& series,
+                   Vec3& positionOffset, Vec3& velocityOffset);
 
 }  // namespace kesta

@@ -3,6 +3,7 @@
 
 #include "kesta/frames/frame_conversions.h"
 
+#include <array>
 #include <cstdio>
 
 #include "kesta/context/run_context.h"
@@ -53,7 +54,7 @@ FrameConversions::FrameConversions(RunContext& context)
     : FrameConversions(context.errorHeap(), context.earthOrientation()) {}
 
 void FrameConversions::addCellConversion(const FrameId& from, const FrameId& to, std::string_view name,
-                                         CellFunction convert) {
+                                         CellFunction convert, bool truncated) {
   heap_->checkIn("adcc");
   if (cells_.size() >= kMaxCells) {
     heap_->raiseError(errc::kTooManyCellConversions, "adcc");
@@ -70,7 +71,8 @@ void FrameConversions::addCellConversion(const FrameId& from, const FrameId& to,
   FrameId t = to;
   f.name = cut(f.name, kFrameNameWidth);
   t.name = cut(t.name, kFrameNameWidth);
-  cells_.push_back(CellConversion{std::move(f), std::move(t), cut(name, kCellNameWidth), std::move(convert)});
+  cells_.push_back(
+      CellConversion{std::move(f), std::move(t), cut(name, kCellNameWidth), std::move(convert), truncated});
   deleteConversionCache();  // positions of cached chains stay valid, but a new cell may give other chains
   heap_->checkOut("adcc");
 }
@@ -95,21 +97,23 @@ void FrameConversions::initCellConversions() {
   struct Builtin {
     FrameCode from, to;
     void (*convert)(const CellContext&, const TimeScales&, RotationSeries&, Vec3&, Vec3&);
+    bool truncated;
   };
   static constexpr Builtin kBuiltins[] = {
-      {FrameCode::J2000, FrameCode::WGS84, &cellJ2000ToWgs84},
-      {FrameCode::J2000, FrameCode::CelestTrueOfDate, &cellJ2000ToTrueOfDate},
-      {FrameCode::MeanOfDate, FrameCode::CelestTrueOfDate, &cellMeanToTrueOfDate},
-      {FrameCode::TerreTrueOfDate, FrameCode::WGS84, &cellPolarMotion},
-      {FrameCode::J2000, FrameCode::TEMEofDate, &cellJ2000ToTeme},
-      {FrameCode::TEMEofDate, FrameCode::WGS84, &cellTemeToWgs84},
-      {FrameCode::ITRF, FrameCode::GCRF, &cellItrfToGcrf},
+      {FrameCode::J2000, FrameCode::WGS84, &cellJ2000ToWgs84, true},  // 20 nutation terms
+      {FrameCode::J2000, FrameCode::CelestTrueOfDate, &cellJ2000ToTrueOfDate, false},
+      {FrameCode::MeanOfDate, FrameCode::CelestTrueOfDate, &cellMeanToTrueOfDate, false},
+      {FrameCode::TerreTrueOfDate, FrameCode::WGS84, &cellPolarMotion, false},
+      {FrameCode::J2000, FrameCode::TEMEofDate, &cellJ2000ToTeme, false},
+      {FrameCode::TEMEofDate, FrameCode::WGS84, &cellTemeToWgs84, false},
+      {FrameCode::ITRF, FrameCode::GCRF, &cellItrfToGcrf, false},
+      {FrameCode::GCRF, FrameCode::J2000, &cellFrameBias, false},
   };
   registered_ = true;
   for (const Builtin& b : kBuiltins) {
     const FrameId from = builtinFrame(b.from);
     const FrameId to = builtinFrame(b.to);
-    addCellConversion(from, to, "conv_" + from.name + "to" + to.name, b.convert);
+    addCellConversion(from, to, "conv_" + from.name + "to" + to.name, b.convert, b.truncated);
     if (heap_->pending()) return;
   }
   heap_->checkOut("incc");
@@ -122,56 +126,72 @@ void FrameConversions::deleteConversionCache() {
 }
 
 bool FrameConversions::searchChain(const FrameId& from, const FrameId& to) {
-  // Depth-first: at each frame try the cells whose from side is the frame
-  // (direction +1) in position order, then those whose to side is the frame
-  // (direction -1). A candidate whose far end is the start or an end of any
-  // cell on the chain is skipped. On a dead end the last cell is popped and
-  // the search goes on after it, in its direction phase. The first chain
-  // found is taken, not necessarily the shortest.
+  // Breadth-first over the frames the cells name, layer by layer, so the
+  // chain found has the fewest cells. Among chains of that length the one
+  // through the fewest truncated cells is kept (a frame reached again in the
+  // same layer takes the new way only when it is strictly better); further
+  // ties keep the way found first, frames in order of first appearance in
+  // the cell table and cells in position order, +1 before -1. The chain
+  // depends only on the cell table.
+  constexpr std::size_t kMaxFrames = 2 * kMaxCells;
+  struct Node {
+    const FrameId* frame = nullptr;
+    int cells = -1;     // chain length from `from`; -1 while unreached
+    int truncated = 0;  // truncated cells on that chain
+    CellStep via{};     // the last step of the chain
+  };
+  std::array<Node, kMaxFrames> nodes{};
+  std::size_t count = 0;
+  const auto indexOf = [&](const FrameId& frame) -> std::size_t {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (sameFrame(*nodes[i].frame, frame)) return i;
+    }
+    return kMaxFrames;
+  };
+  for (const CellConversion& c : cells_) {
+    for (const FrameId* end : {&c.from, &c.to}) {
+      if (indexOf(*end) == kMaxFrames && count < kMaxFrames) nodes[count++].frame = end;
+    }
+  }
+  const std::size_t source = indexOf(from);
+  const std::size_t target = indexOf(to);
   std::vector<CellStep>& chain = searchChain_;
   chain.clear();
-  const int n = static_cast<int>(cells_.size());
-  const FrameId* current = &from;
-  int phase = +1;
-  int start = 0;
-  for (;;) {
-    bool pushed = false;
-    for (; phase >= -1 && !pushed; phase -= 2, start = 0) {
-      for (int k = start; k < n; ++k) {
-        const CellConversion& c = cells_[static_cast<std::size_t>(k)];
-        const FrameId& nearEnd = phase > 0 ? c.from : c.to;
-        const FrameId& farEnd = phase > 0 ? c.to : c.from;
-        if (!sameFrame(nearEnd, *current) || sameFrame(farEnd, from)) continue;
-        bool visited = false;
-        for (const CellStep& s : chain) {
-          const CellConversion& on = cells_[static_cast<std::size_t>(s.cell - 1)];
-          if (sameFrame(on.from, farEnd) || sameFrame(on.to, farEnd)) {
-            visited = true;
-            break;
+  // A frame joins itself only by a cell of its own, which findChain takes.
+  if (source == kMaxFrames || target == kMaxFrames || source == target) return false;
+  nodes[source].cells = 0;
+  for (int layer = 0; nodes[target].cells < 0; ++layer) {
+    bool reachedAny = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (nodes[i].cells != layer) continue;
+      for (int direction : {+1, -1}) {
+        for (std::size_t k = 0; k < cells_.size(); ++k) {
+          const CellConversion& c = cells_[k];
+          const FrameId& nearEnd = direction > 0 ? c.from : c.to;
+          const FrameId& farEnd = direction > 0 ? c.to : c.from;
+          if (!sameFrame(nearEnd, *nodes[i].frame)) continue;
+          Node& next = nodes[indexOf(farEnd)];
+          const int truncated = nodes[i].truncated + (c.truncated ? 1 : 0);
+          if (next.cells < 0 || (next.cells == layer + 1 && truncated < next.truncated)) {
+            next.cells = layer + 1;
+            next.truncated = truncated;
+            next.via = CellStep{static_cast<int>(k) + 1, direction};
+            reachedAny = true;
           }
         }
-        if (visited) continue;
-        chain.push_back(CellStep{k + 1, phase});
-        if (sameFrame(farEnd, to)) return true;
-        current = &farEnd;
-        pushed = true;
-        break;
       }
-      if (pushed) break;
     }
-    if (pushed) {
-      phase = +1;
-      start = 0;
-      continue;
-    }
-    if (chain.empty()) return false;
-    const CellStep last = chain.back();
-    chain.pop_back();
-    const CellConversion& c = cells_[static_cast<std::size_t>(last.cell - 1)];
-    current = last.direction > 0 ? &c.from : &c.to;
-    phase = last.direction;
-    start = last.cell;  // the position after the popped cell (0-based)
+    if (!reachedAny) return false;
   }
+  chain.resize(static_cast<std::size_t>(nodes[target].cells));
+  std::size_t at = target;
+  for (std::size_t n = chain.size(); n-- > 0;) {
+    const CellStep step = nodes[at].via;
+    chain[n] = step;
+    const CellConversion& c = cells_[static_cast<std::size_t>(step.cell - 1)];
+    at = indexOf(step.direction > 0 ? c.from : c.to);
+  }
+  return true;
 }
 
 const std::vector<CellStep>* FrameConversions::findChain(const FrameId& from, const FrameId& to,

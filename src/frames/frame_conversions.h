@@ -2,9 +2,10 @@
 // Frame conversions through a graph of "cells": elementary conversions
 // between two named frames, each computed by a function that returns a
 // rotation series (applied from the cell's from-frame to its to-frame) and
-// translation offsets. A conversion between any two frames finds a chain of
-// cells by a depth-first search, caches the chain and applies the cells in
-// turn.
+// translation offsets. A conversion between any two frames finds the chain
+// of fewest cells (among chains of equal length, the one using the fewest
+// cells marked truncated, then the lowest cell positions), caches the chain
+// and applies the cells in turn.
 //
 // Sense: every conversion gives M (and offset o) with r_to = M r_from + o.
 // A cell's own offsets are composed with the rotations along the chain
@@ -14,7 +15,7 @@
 // second.
 //
 // The cell table (at most 20 cells, positions 1..20 in insertion order) and
-// the cache of chains belong to one FrameConversions object; the seven
+// the cache of chains belong to one FrameConversions object; the eight
 // built-in cells are registered on its first conversion. The cache is
 // cleared whenever a cell is added or removed, so a cached chain never uses
 // a cell position that has come to mean another cell.
@@ -96,6 +97,10 @@ struct CellConversion {
   FrameId to;
   std::string name;  // at most 50 characters
   CellFunction convert;
+  // A cell computed from a truncated series (the built-in J2000 -> WGS84
+  // cell with its 20 nutation terms): the chain search avoids it when a
+  // chain of as few cells exists without it.
+  bool truncated = false;
 };
 
 // One step of a chain: a cell position (1-based) and the direction in which
@@ -118,17 +123,20 @@ class FrameConversions {
   // context (which must outlive the conversions).
   explicit FrameConversions(RunContext& context);
 
-  // Appends a cell (name cut to 50 characters). Raises 3017 when 20 cells
+  // Appends a cell (name cut to 50 characters), marked truncated when
+  // `truncated` is set. Raises 3017 when 20 cells
   // are held; a cell with the same from and to (same orientation) already
   // held gives the warning "The cell conversion to be added already exists
   // and it will be ignored." and adds nothing. Clears the cache.
-  void addCellConversion(const FrameId& from, const FrameId& to, std::string_view name, CellFunction convert);
+  void addCellConversion(const FrameId& from, const FrameId& to, std::string_view name, CellFunction convert,
+                         bool truncated = false);
   // Removes the first cell with exactly this from and to and moves the later
   // cells up; warns "Removing an inexistent cell is attempted and will be
   // ignored." when there is none. Clears the cache.
   void removeCellConversion(const FrameId& from, const FrameId& to);
-  // Registers the seven built-in cells (conv_J2000toWGS84 ...) at positions
-  // 1..7 of an empty table and sets the registered flag.
+  // Registers the eight built-in cells (conv_J2000toWGS84 ...) at positions
+  // 1..8 of an empty table and sets the registered flag. Cell 1 is marked
+  // truncated.
   void initCellConversions();
 
   // M (and offset) of r_to = M r_from + o at `time`, with dM/dt (per second)

@@ -10,6 +10,7 @@
 
 #include "kesta/bodies/body_ephemeris.h"
 #include "kesta/core/constants.h"
+#include "kesta/core/earth_ellipsoid.h"
 #include "kesta/core/error_heap.h"
 #include "kesta/frames/frame_conversions.h"
 #include "kesta/linalg/least_squares.h"
@@ -100,7 +101,8 @@ bool cartesianToSpherical(ErrorHeap& heap, const Vec3& v, Vec3& spherical) {
   } else {
     spherical[1] = std::atan2(v[1] / rho, v[0] / rho);
   }
-  spherical[2] = std::asin(v[2] / r);
+  // atan2 keeps full precision near the poles, where asin(z/r) loses it.
+  spherical[2] = std::atan2(v[2], rho);
   heap.checkOut("c2sp");
   return true;
 }
@@ -148,17 +150,13 @@ bool earthMoonRotatingToInertial(ErrorHeap& heap, const Vec3& rho, const Vec3& r
   return true;
 }
 
-Vec3 geodeticToCartesian(double lon, double lat, double h) noexcept {
-  const double s = std::sin(lat), c = std::cos(lat);
-  const double n = 1.0 / std::sqrt(kOneMinusE2 * s * s + c * c);
-  return {(n + h) * c * std::cos(lon), (n + h) * c * std::sin(lon), (kOneMinusE2 * n + h) * s};
-}
+Vec3 geodeticToCartesian(double lon, double lat, double h) noexcept { return ellipsoidToFixed(lon, lat, h); }
 
 Vec3 geodeticKmToCartesian(double lon, double lat, double hKm) noexcept {
   const double s = std::sin(lat), c = std::cos(lat);
-  const double n = kKmPerEarthRadius / std::sqrt(kOneMinusE2 * s * s + c * c);
+  const double n = kKmPerEarthRadius / std::sqrt(kEllipsoidOneMinusE2 * s * s + c * c);
   return {kEarthRadiiPerKm * (n + hKm) * c * std::cos(lon), kEarthRadiiPerKm * (n + hKm) * c * std::sin(lon),
-          kEarthRadiiPerKm * (kOneMinusE2 * n + hKm) * s};
+          kEarthRadiiPerKm * (kEllipsoidOneMinusE2 * n + hKm) * s};
 }
 
 }  // namespace kesta

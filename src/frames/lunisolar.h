@@ -4,10 +4,10 @@
 // the equator, the rotating Earth-Moon frame of the restricted three-body
 // problem, and two geodetic-to-Cartesian conversions.
 //
-// The geodetic conversions use the ellipsoid a = 6378.1363 km (one Earth
-// radius of this system) with 1 - e^2 = 0.9933056200098587 (e^2 =
-// 0.0066943799901413, the WGS84 flattening): the equatorial radius differs
-// from WGS84's 6378.137 km by 0.7 m.
+// The geodetic conversions use the system's one ellipsoid
+// (kesta/core/earth_ellipsoid.h: a = 6378.1363 km, f = 1/298.256415), the
+// one the stations use, so a point gives the same Earth-fixed position in
+// both layers.
 //
 // Error-heap subnames: lunisolarEarthFixed "lspo", lunarOrbitInclination
 // "slui", cartesianToSpherical "c2sp". Errors: 3023 an unknown kind of
@@ -30,8 +30,6 @@ class FrameConversions;
 
 // Moon's share of the Earth-Moon mass: the barycentre lies at mu r_Moon.
 inline constexpr double kEarthMoonMassRatio = 0.012150584583919613;
-// 1 - e^2 of the geodetic conversions.
-inline constexpr double kOneMinusE2 = 0.9933056200098587;
 
 // Moon and Sun at `time` in the Earth-fixed frame (WGS84 cell of the frame
 // graph), from their geocentric J2000 positions of the body model `model`
@@ -42,7 +40,7 @@ inline constexpr double kOneMinusE2 = 0.9933056200098587;
 bool lunisolarEarthFixed(BodyEphemeris& bodies, FrameConversions& conversions, std::string_view model,
                          const TimeScales& time, std::string_view kind, Vec3& moon, Vec3& sun);
 
-// Distance, longitude atan2(y, x) and latitude asin(z/r). r <= 1e-10 stores
+// Distance, longitude atan2(y, x) and latitude atan2(z, |(x, y)|). r <= 1e-10 stores
 // r, raises 1001 and leaves longitude and latitude; rho = |(x, y)| <= 1e-10
 // warns "Longitude is undeterminable at poles. Longitude is set to zero."
 // and sets longitude 0. Returns false on error.

@@ -186,15 +186,20 @@ double vectorNorm(ErrorHeap& heap, std::span<const double> x, std::optional<std:
 
 double vectorAngle(ErrorHeap& heap, const Vec3& a, const Vec3& b, std::optional<std::string_view> unitFlag) {
   heap.checkIn("vesp");
-  const double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-  const double nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-  if (na * nb == 0.0) {
+  // Each vector is divided by its largest component first, so that squares
+  // and products neither underflow (1e-100 vectors) nor overflow (1e200
+  // vectors); the angle does not depend on the lengths.
+  const double ma = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2])});
+  const double mb = std::max({std::fabs(b[0]), std::fabs(b[1]), std::fabs(b[2])});
+  if (ma == 0.0 || mb == 0.0) {
     heap.raiseError(errc::kZeroVector, "vesp");
     return 0.0;
   }
-  const Vec3 axb = cross(a, b);
+  const Vec3 as{a[0] / ma, a[1] / ma, a[2] / ma};
+  const Vec3 bs{b[0] / mb, b[1] / mb, b[2] / mb};
+  const Vec3 axb = cross(as, bs);
   const double sine = std::sqrt(axb[0] * axb[0] + axb[1] * axb[1] + axb[2] * axb[2]);
-  double angle = std::atan2(sine, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+  double angle = std::atan2(sine, as[0] * bs[0] + as[1] * bs[1] + as[2] * bs[2]);
   if (unitFlag) {
     std::string flag(trimRight(*unitFlag));
     for (char& ch : flag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

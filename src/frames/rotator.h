@@ -91,8 +91,10 @@ bool rotateByQuaternion(ErrorHeap& heap, const Quaternion& q, const Vec3& v, Vec
 // given array. Use array size." (subname "norm") and uses the whole array.
 double vectorNorm(ErrorHeap& heap, std::span<const double> x, std::optional<std::int32_t> count = std::nullopt);
 
-// Angle between a and b from atan2(|a x b|, a . b): exactly 0 for a and a,
-// exactly pi for a and -a, never NaN. Radians unless the flag (any case,
+// Angle between a and b from atan2(|a x b|, a . b), each vector divided by
+// its largest component first (so vectors of length 1e-100 or 1e200 give
+// the same angle as unit vectors): exactly 0 for a and a, exactly pi for a
+// and -a, never NaN. Radians unless the flag (any case,
 // trailing blanks ignored) is "deg" or "degree" (x 57.29577951308232);
 // "rad" and "radian" keep radians; another flag warns "Unknown flag is
 // specified! Use radian as default!" (subname "vesp"). A zero vector raises

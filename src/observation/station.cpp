@@ -65,12 +65,7 @@ GeodeticCoordinates geodeticFromCartesian(double x, double y, double z, std::ost
 }
 
 Vec3 fixedFromGeodetic(double longitudeRad, double latitudeRad, double heightM) noexcept {
-  const double h = heightM * kEarthRadiiPerMetre;
-  const double sinPhi = std::sin(latitudeRad);
-  const double cosPhi = std::cos(latitudeRad);
-  const double n = 1.0 / std::sqrt(kEllipsoidOneMinusE2 * sinPhi * sinPhi + cosPhi * cosPhi);
-  return {(n + h) * cosPhi * std::cos(longitudeRad), (n + h) * cosPhi * std::sin(longitudeRad),
-          (kEllipsoidOneMinusE2 * n + h) * sinPhi};
+  return ellipsoidToFixed(longitudeRad, latitudeRad, heightM * kEarthRadiiPerMetre);
 }
 
 void TYPE_STATION::geodeticToFixed() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kesta/core/earth_ellipsoid.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/vec3.h"
 #include "kesta/context/run_context.h"
@@ -27,10 +28,7 @@ namespace kesta {
 
 inline constexpr std::size_t kStationNameWidth = 100;
 
-// The reference ellipsoid of the stations.
-inline constexpr double kEllipsoidRadiusM = 6378136.3;               // equatorial radius, m
-inline constexpr double kEllipsoidE2 = 0.006694398107902882;        // squared eccentricity
-inline constexpr double kEllipsoidOneMinusE2 = 0.9933056018920972;  // 1 - e^2 as stored
+// The stations use the system's ellipsoid, kesta/core/earth_ellipsoid.h.
 
 // Geodetic coordinates: longitude east positive and geodetic latitude in
 // radians, height above the ellipsoid in metres.

@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "kesta/context/data_context.h"
 #include "kesta/core/constants.h"
 #include "kesta/core/elements.h"
 #include "kesta/core/stop.h"
@@ -117,10 +119,34 @@ void generateNumerical(TYPE_SATELLITE& satellite, std::span<const TYPE_T> epochG
   auto& entries = *satellite.ephemeris;
 
   ForceModel model(context, forceParametersOf(satellite));
+  // UTC epochs are not a uniform scale: a leap second between two of them
+  // is one SI second that their day/second difference does not count. The
+  // integration runs on the UTC of the initial epoch continued in elapsed SI
+  // seconds (UTC plus the leap seconds since the initial epoch), and each
+  // grid epoch is reached at its own instant; the entries keep their UTC
+  // epochs. Without a leap second in the span nothing is added, so such a
+  // prediction is computed exactly as on UTC.
+  const bool utcEpochs = satellite.initialEpoch.tType == kTimeUtc;
+  const DataContext& data = context.data();
+  const auto taiMinusUtcAt = [&](const TYPE_T& epoch) -> double {
+    if (!utcEpochs || epoch.tType != kTimeUtc) return 0.0;
+    const std::optional<std::int32_t> step = data.taiMinusUtc(epoch.sec * kDaysPerSecond + epoch.day);
+    if (step) return static_cast<double>(*step);
+    // Before the table (1972): the first row's value, so that no step is
+    // counted at its date.
+    const auto& rows = data.leapSeconds().rows();
+    return rows.empty() ? 0.0 : static_cast<double>(rows.front().taiMinusUtc);
+  };
+  const double initialStep = taiMinusUtcAt(satellite.initialEpoch);
+  double previousStep = initialStep;
   const TYPE_T* previous = &satellite.initialEpoch;
   for (std::size_t i = 0; i < n; ++i) {
-    const double t0 = previous->sec * kDaysPerSecond + previous->day;
-    const double delta = daysBetween(epochGrid[i], *previous);
+    double t0 = previous->sec * kDaysPerSecond + previous->day;
+    double delta = daysBetween(epochGrid[i], *previous);
+    const double step = taiMinusUtcAt(epochGrid[i]);
+    if (previousStep != initialStep) t0 += (previousStep - initialStep) * kDaysPerSecond;
+    if (step != previousStep) delta += (step - previousStep) * kDaysPerSecond;
+    previousStep = step;
     State6 next{};
     const IntegrationOutcome outcome = integrateOrbit(model, 3, x, t0, delta, next);
     // A decayed or broken orbit ends the prediction; the entries computed

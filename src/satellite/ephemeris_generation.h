@@ -15,6 +15,12 @@ namespace kesta {
 // integrator's own result for the previous epoch. The ephemeris receives one
 // entry per grid epoch, in the satellite's eleType.
 //
+// UTC epochs across a leap second: the integration runs in elapsed SI
+// seconds (the initial epoch's UTC continued uniformly: the force model
+// reads UTC plus the leap seconds since the initial epoch), so each grid
+// epoch is reached at its own instant, and the entries keep their UTC
+// epochs. A span without a leap second is integrated on UTC as it is.
+//
 // The prediction stops early, with a console note, when the orbit's perigee
 // altitude reaches 100 km or its state stops being finite: the ephemeris is
 // then cut to the entries computed before that epoch. An eleType other than

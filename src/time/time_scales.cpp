@@ -108,6 +108,11 @@ struct MjdForm {
   static bool earlierThanRow(Instant tai, double rowMjd, double taiMinusUtc) noexcept {
     return tai - taiMinusUtc * kDaysPerSecond < rowMjd;
   }
+  // A fractional MJD has no label for a leap second.
+  static double leapSecondLength(const EarthOrientationTables&, Instant) noexcept { return 0.0; }
+  static Instant utcFromTai(const EarthOrientationTables&, Instant tai, double taiMinusUtc) noexcept {
+    return plusSeconds(tai, -taiMinusUtc);
+  }
 };
 
 // Day/second form: the day number stays that of the given scale and only
@@ -123,6 +128,39 @@ struct DaySecondForm {
   // Compared in seconds from the row's date, exact for whole-day rows.
   static bool earlierThanRow(const Instant& tai, double rowMjd, double taiMinusUtc) noexcept {
     return (tai.day - rowMjd) * kSecondsPerDay + (tai.sec - taiMinusUtc) < 0.0;
+  }
+  // A UTC pair labels the instant of its day and second; the one label that
+  // reaches past 86400 s is a leap second, (d, 86400 + f) on a whole day d
+  // at whose end TAI - UTC steps up: 23:59:60.5 is (d, 86400.5). Returns the
+  // length of that leap second (the step, s) when `utc` is such a label,
+  // else 0. Any other pair reads as the label of d + sec/86400.
+  static double leapSecondLength(const EarthOrientationTables& tables, const Instant& utc) noexcept {
+    if (!(utc.sec >= kSecondsPerDay) || utc.day != std::floor(utc.day)) return 0.0;
+    const LeapSecondTable& leap = tables.leapTable();
+    const std::optional<std::int32_t> before = taiMinusUtcAt(leap, utc.day);
+    const std::optional<std::int32_t> after = taiMinusUtcAt(leap, utc.day + 1.0);
+    if (!before || !after || *after <= *before) return 0.0;
+    const double length = static_cast<double>(*after - *before);
+    return utc.sec < kSecondsPerDay + length ? length : 0.0;
+  }
+  // UTC of a TAI pair given the TAI - UTC found for it. An instant inside a
+  // leap second (TAI within [row + old step, row + new step) of the row the
+  // lookup used) gets the leap-second label on the day before the row,
+  // whatever the day of the TAI pair, so that it converts back to the same
+  // instant.
+  static Instant utcFromTai(const EarthOrientationTables& tables, const Instant& tai, double taiMinusUtc) noexcept {
+    const int k = tables.leapIndex();  // 1-based, the row of the TT date
+    const auto& rows = tables.leapTable().rows();
+    if (k >= 2 && static_cast<std::size_t>(k) <= rows.size()) {
+      const double rowMjd = rows[static_cast<std::size_t>(k) - 1].mjd;
+      const double newStep = rows[static_cast<std::size_t>(k) - 1].taiMinusUtc;
+      const double oldStep = rows[static_cast<std::size_t>(k) - 2].taiMinusUtc;
+      const double sinceRow = (tai.day - rowMjd) * kSecondsPerDay + tai.sec;
+      if (newStep > oldStep && sinceRow >= oldStep && sinceRow < newStep && rowMjd == std::floor(rowMjd)) {
+        return {rowMjd - 1.0, kSecondsPerDay + (sinceRow - oldStep)};
+      }
+    }
+    return plusSeconds(tai, -taiMinusUtc);
   }
 };
 
@@ -142,7 +180,11 @@ bool convertScales(EarthOrientationTables& tables, std::string_view keyword, Sca
   auto ttFromUtc = [&]() {
     tables.syncLeap(Form::mjd(t.utc));
     if (heap.pending()) return false;
-    t.tt = Form::ttFromUtc(t.utc, tables.taiMinusUtc());
+    double taiMinusUtc = tables.taiMinusUtc();
+    // A leap-second label: the step of its own day, before the leap.
+    const double leap = Form::leapSecondLength(tables, t.utc);
+    if (leap > 0.0) taiMinusUtc -= leap;
+    t.tt = Form::ttFromUtc(t.utc, taiMinusUtc);
     return true;
   };
   auto utcFromTt = [&]() {
@@ -151,27 +193,31 @@ bool convertScales(EarthOrientationTables& tables, std::string_view keyword, Sca
         tables, Form::mjd(t.tt), sub,
         [&tai](double rowMjd, double s) { return Form::earlierThanRow(tai, rowMjd, s); });
     if (!step) return false;
-    t.utc = Form::plusSeconds(tai, -*step);
+    t.utc = Form::utcFromTai(tables, tai, *step);
     return true;
   };
   auto syncEop = [&](const Instant& p) {
     tables.syncEOP(Form::mjd(p));
     return !heap.pending();
   };
+  // UT1 - UTC for the UTC pair after syncEop(t.utc): a leap-second label
+  // lies past the end of its day, where the table already gives the value
+  // after the step; UT1 - UTC of the leap day's own labels is one step less.
+  auto ut1MinusUtc = [&]() { return tables.ut1MinusUtc() - Form::leapSecondLength(tables, t.utc); };
   auto tdbFromTt = [&]() { t.tdb = Form::plusSeconds(t.tt, tdbMinusTT(Form::mjd(t.tt))); };
 
   switch (scale) {
     case Scale::kTt:
       if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = Form::plusSeconds(t.utc, tables.ut1MinusUtc());
+      t.ut1 = Form::plusSeconds(t.utc, ut1MinusUtc());
       tdbFromTt();
       break;
     case Scale::kUtc:
       if (!syncEop(t.utc)) return false;
       {
-        const double ut1MinusUtc = tables.ut1MinusUtc();
+        const double ut1MinusUtcHere = ut1MinusUtc();
         if (!ttFromUtc()) return false;
-        t.ut1 = Form::plusSeconds(t.utc, ut1MinusUtc);
+        t.ut1 = Form::plusSeconds(t.utc, ut1MinusUtcHere);
       }
       tdbFromTt();
       break;
@@ -186,7 +232,7 @@ bool convertScales(EarthOrientationTables& tables, std::string_view keyword, Sca
       // by far less than a nanosecond.
       t.tt = Form::plusSeconds(t.tdb, -tdbMinusTT(Form::mjd(t.tdb)));
       if (!utcFromTt() || !syncEop(t.utc)) return false;
-      t.ut1 = Form::plusSeconds(t.utc, tables.ut1MinusUtc());
+      t.ut1 = Form::plusSeconds(t.utc, ut1MinusUtc());
       break;
     case Scale::kUnknown:
       break;

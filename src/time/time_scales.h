@@ -75,7 +75,14 @@ bool convertTimeScales(EarthOrientationTables& tables, std::string_view keyword,
 
 // The same on day/second pairs: every derived pair takes the day number of
 // the given scale and only its seconds are shifted, so no precision is lost
-// through a fractional MJD.
+// through a fractional MJD. A UTC pair is the label of a day and second;
+// a positive leap second is labelled on its own day, (d, 86400 + f) for
+// 23:59:60.f, and read so in both directions: TT -> UTC gives that label for
+// an instant inside the leap second (on day d even when the TT pair is on
+// d + 1, the one exception to the day-number rule), and UTC -> TT reads it
+// with the TAI - UTC of day d, so the round trip returns the same instant.
+// UT1 of a leap-second label takes UT1 - UTC of day d (before the step).
+// Any other pair reads as the label of day + sec/86400.
 bool convertTimeScalesDS(EarthOrientationTables& tables, std::string_view keyword, TimeScalesDS& t);
 
 // TDB - TT [s] at the TT MJD `mjdTt` (geocentric; the series above).

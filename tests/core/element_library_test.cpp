@@ -178,7 +178,9 @@ TEST(ElementLibrary, KeplerSolverGridHasNoFailures) {
 TEST(ElementLibrary, PlanarAndNearEquatorialStatesRoundTrip) {
   Fixture f;
   for (double i : {0.0, 1e-14, 1e-8, 0.05, kPi - 0.05, kPi - 1e-14, kPi}) {
-    for (double e : {0.0, 1e-7, 0.1, 0.8}) {
+    // e = 1e-9 and 1e-12: a small eccentricity is kept, not taken for a
+    // circle (a snap to e = 0 would move the round trip by up to 2ae).
+    for (double e : {0.0, 1e-12, 1e-9, 1e-7, 0.1, 0.8}) {
       SCOPED_TRACE(::testing::Message() << "i " << i << " e " << e);
       const State6 el{1.3, e, i, 0.7, 2.1, 4.0};
       State6 pv{}, kep{}, pv2{};
@@ -186,6 +188,7 @@ TEST(ElementLibrary, PlanarAndNearEquatorialStatesRoundTrip) {
       ASSERT_TRUE(f.lib.pvToKepler(pv, kep, 2.0));
       ASSERT_TRUE(f.lib.keplerToPV(kep, pv2, 2.0));
       EXPECT_LT(stateError(pv2, pv), 1e-13);
+      EXPECT_NEAR(kep[1], e, 1e-15);
       if (i > 0.0 && i < 1.0) {
         EXPECT_NEAR(kep[2] / i, 1.0, 1e-9);
       } else if (i == 0.0) {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "frames/frames_fixture.h"
@@ -19,33 +16,6 @@ namespace {
 using frames_test::angleBetween;
 using frames_test::FramesFixture;
 using frames_test::maxAbsDifference;
-
-struct ReferenceEpoch {
-  TimeScales time;
-  std::map<std::string, Mat3> matrices;
-};
-
-std::vector<ReferenceEpoch> readReference() {
-  std::ifstream in(std::string(KESTA_TEST_FIXTURES) + "/frames/cell_reference.txt");
-  std::vector<ReferenceEpoch> epochs;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string name;
-    s >> name;
-    if (name == "epoch") {
-      ReferenceEpoch e;
-      s >> e.time.ut1 >> e.time.utc >> e.time.tt >> e.time.tdb;
-      epochs.push_back(e);
-    } else {
-      Mat3 m;
-      for (auto& row : m)
-        for (double& x : row) s >> x;
-      epochs.back().matrices[name] = m;
-    }
-  }
-  return epochs;
-}
 
 using CellFn = void (*)(const CellContext&, const TimeScales&, RotationSeries&, Vec3&, Vec3&);
 
@@ -63,10 +33,10 @@ Mat3 evaluateCell(FramesFixture& f, CellFn cell, const TimeScales& t, Mat3* rate
 }
 
 TEST(CellConversions, AgreeWithErfaWithin1e10Radian) {
-  const auto epochs = readReference();
+  const auto epochs = frames_test::readMatrixReference("cell_reference.txt");
   ASSERT_EQ(epochs.size(), 3u);
   FramesFixture f;
-  for (const ReferenceEpoch& e : epochs) {
+  for (const frames_test::ReferenceEpoch& e : epochs) {
     SCOPED_TRACE(e.time.utc);
     EXPECT_LT(angleBetween(evaluateCell(f, &cellJ2000ToTrueOfDate, e.time), e.matrices.at("pnm80")), 1e-10);
     EXPECT_LT(angleBetween(evaluateCell(f, &cellMeanToTrueOfDate, e.time), e.matrices.at("nutm80")), 1e-10);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "frames/frames_fixture.h"
+#include "kesta/core/constants.h"
 #include "kesta/frames/cell_conversions.h"
+#include "kesta/orientation/orientation.h"
 
 namespace kesta {
 namespace {
@@ -47,21 +49,23 @@ std::string chainOf(FramesFixture& f, FrameCode from, FrameCode to) {
 }
 
 TEST(FrameConversions, EveryOrderedPairOfBuiltinFramesTakesItsChain) {
-  // Cells: 1 J2000->WGS84, 2 J2000->CelestTrueOfDate, 3 MeanOfDate->
-  // CelestTrueOfDate, 4 TerreTrueOfDate->WGS84, 5 J2000->TEMEofDate,
-  // 6 TEMEofDate->WGS84, 7 ITRF->GCRF. Rows: from; columns: to, in the order
-  // of kBuiltins. The search takes the first chain in its order, not the
-  // shortest (J2000 -> TerreTrueOfDate goes through WGS84 by cell 1).
+  // Cells: 1 J2000->WGS84 (truncated), 2 J2000->CelestTrueOfDate,
+  // 3 MeanOfDate->CelestTrueOfDate, 4 TerreTrueOfDate->WGS84,
+  // 5 J2000->TEMEofDate, 6 TEMEofDate->WGS84, 7 ITRF->GCRF, 8 GCRF->J2000.
+  // Rows: from; columns: to, in the order of kBuiltins. Every chain has the
+  // fewest cells; among those, one without cell 1 where there is one
+  // (TEMEofDate -> CelestTrueOfDate goes by J2000, not by WGS84;
+  // TEMEofDate -> TerreTrueOfDate by WGS84 through cell 6).
   const char* expected[8][8] = {
       // J2000, WGS84, TEME, CTOD, MOD, TTOD, GCRF, ITRF
-      {"3019", "1+", "5+", "2+", "2+ 3-", "1+ 4-", "3019", "3019"},                   // J2000
-      {"1-", "3019", "6-", "1- 2+", "1- 2+ 3-", "4-", "3019", "3019"},                // WGS84
-      {"5-", "6+", "3019", "6+ 1- 2+", "6+ 1- 2+ 3-", "6+ 4-", "3019", "3019"},     // TEMEofDate
-      {"2-", "2- 1+", "2- 1+ 6-", "3019", "3-", "2- 1+ 4-", "3019", "3019"},         // CelestTrueOfDate
-      {"3+ 2-", "3+ 2- 1+", "3+ 2- 1+ 6-", "3+", "3019", "3+ 2- 1+ 4-", "3019", "3019"},  // MeanOfDate
-      {"4+ 1-", "4+", "4+ 1- 5+", "4+ 1- 2+", "4+ 1- 2+ 3-", "3019", "3019", "3019"},   // TerreTrueOfDate
-      {"3019", "3019", "3019", "3019", "3019", "3019", "3019", "7-"},               // GCRF
-      {"3019", "3019", "3019", "3019", "3019", "3019", "7+", "3019"},               // ITRF
+      {"3019", "1+", "5+", "2+", "2+ 3-", "1+ 4-", "8-", "8- 7-"},                                // J2000
+      {"1-", "3019", "6-", "1- 2+", "1- 2+ 3-", "4-", "1- 8-", "1- 8- 7-"},                       // WGS84
+      {"5-", "6+", "3019", "5- 2+", "5- 2+ 3-", "6+ 4-", "5- 8-", "5- 8- 7-"},                    // TEMEofDate
+      {"2-", "2- 1+", "2- 5+", "3019", "3-", "2- 1+ 4-", "2- 8-", "2- 8- 7-"},                    // CelestTrueOfDate
+      {"3+ 2-", "3+ 2- 1+", "3+ 2- 5+", "3+", "3019", "3+ 2- 1+ 4-", "3+ 2- 8-", "3+ 2- 8- 7-"},  // MeanOfDate
+      {"4+ 1-", "4+", "4+ 6-", "4+ 1- 2+", "4+ 1- 2+ 3-", "3019", "4+ 1- 8-", "4+ 1- 8- 7-"},     // TerreTrueOfDate
+      {"8+", "8+ 1+", "8+ 5+", "8+ 2+", "8+ 2+ 3-", "8+ 1+ 4-", "3019", "7-"},                    // GCRF
+      {"7+ 8+", "7+ 8+ 1+", "7+ 8+ 5+", "7+ 8+ 2+", "7+ 8+ 2+ 3-", "7+ 8+ 1+ 4-", "7+", "3019"},  // ITRF
   };
   FramesFixture f;
   for (int i = 0; i < 8; ++i) {
@@ -69,6 +73,69 @@ TEST(FrameConversions, EveryOrderedPairOfBuiltinFramesTakesItsChain) {
       EXPECT_EQ(chainOf(f, kBuiltins[i], kBuiltins[j]), expected[i][j])
           << builtinFrame(kBuiltins[i]).name << " -> " << builtinFrame(kBuiltins[j]).name;
     }
+  }
+}
+
+// Whether a pair of built-in frames is joined through the truncated 20-term
+// cell: one end in {J2000, CelestTrueOfDate, MeanOfDate, GCRF, ITRF}, the
+// other in {WGS84, TerreTrueOfDate}.
+bool throughTwentyTermCell(FrameCode a, FrameCode b) {
+  const auto earthFixed80 = [](FrameCode c) { return c == FrameCode::WGS84 || c == FrameCode::TerreTrueOfDate; };
+  const auto besideJ2000 = [](FrameCode c) {
+    return c == FrameCode::J2000 || c == FrameCode::CelestTrueOfDate || c == FrameCode::MeanOfDate ||
+           c == FrameCode::GCRF || c == FrameCode::ITRF;
+  };
+  return (earthFixed80(a) && besideJ2000(b)) || (earthFixed80(b) && besideJ2000(a));
+}
+
+TEST(FrameConversions, EveryPairOfBuiltinFramesAgreesWithErfa) {
+  // ERFA's orientation of each frame with respect to J2000
+  // (tests/fixtures/frames/frame_reference.txt, make_frame_reference.py):
+  // the pair A -> B is M_B M_A^T. Within 1e-10 rad, except the pairs joined
+  // through the 20-term cell, which lose 5 to 8 mas (within 5e-8 rad, and
+  // more than 1e-8 rad, so the table above cannot drift unnoticed).
+  const auto epochs = frames_test::readMatrixReference("frame_reference.txt");
+  ASSERT_EQ(epochs.size(), 3u);
+  FramesFixture f;
+  for (const frames_test::ReferenceEpoch& e : epochs) {
+    for (FrameCode a : kBuiltins) {
+      for (FrameCode b : kBuiltins) {
+        if (a == b) continue;
+        const FrameId from = builtinFrame(a), to = builtinFrame(b);
+        SCOPED_TRACE(from.name + " -> " + to.name + " at UTC MJD " + std::to_string(e.time.utc));
+        Mat3 m;
+        Vec3 o;
+        ASSERT_TRUE(f.conversions.frameConversion(e.time, from, to, m, o));
+        EXPECT_EQ(o, Vec3{});
+        const Mat3 reference =
+            multiplyMatrices(e.matrices.at(to.name), transposeMatrix(e.matrices.at(from.name)));
+        const double angle = angleBetween(m, reference);
+        if (throughTwentyTermCell(a, b)) {
+          EXPECT_LT(angle, 5e-8);
+          EXPECT_GT(angle, 1e-8);
+        } else {
+          EXPECT_LT(angle, 1e-10);
+        }
+      }
+    }
+  }
+}
+
+TEST(FrameConversions, FrameBiasJoinsGcrfToJ2000) {
+  // GCRF -> J2000 is the fixed bias of about 23 mas at every epoch: ERFA's
+  // bp00 bias matrix (make_frame_reference.py), with a zero rate.
+  const auto epochs = frames_test::readMatrixReference("frame_reference.txt");
+  ASSERT_FALSE(epochs.empty());
+  FramesFixture f;
+  const Mat3 bias = transposeMatrix(epochs[0].matrices.at("GCRF"));
+  for (double mjd : {40000.0, 58000.5, 70000.25}) {
+    Mat3 m, mDot;
+    Vec3 o, ov;
+    ASSERT_TRUE(f.conversions.frameConversion(timeAt(mjd), builtinFrame(FrameCode::GCRF),
+                                              builtinFrame(FrameCode::J2000), m, o, &mDot, &ov));
+    EXPECT_LT(angleBetween(m, bias), 1e-15) << mjd;
+    EXPECT_NEAR(angleBetween(m, identityMatrix()), 23.0e-3 * kRadiansPerArcsecond, 0.5e-3 * kRadiansPerArcsecond);
+    EXPECT_EQ(mDot, Mat3{});
   }
 }
 
@@ -115,12 +182,12 @@ TEST(FrameConversions, AddAndRemoveWarnings) {
   const FrameId j2000 = builtinFrame(FrameCode::J2000), wgs84 = builtinFrame(FrameCode::WGS84);
   auto none = [](const CellContext&, const TimeScales&, RotationSeries&, Vec3&, Vec3&) {};
   f.conversions.addCellConversion(j2000, wgs84, "again", none);
-  EXPECT_EQ(f.conversions.cells().size(), 7u);
+  EXPECT_EQ(f.conversions.cells().size(), 8u);
   EXPECT_NE(f.out.str().find("WARNING[adcc]: The cell conversion to be added already exists and it will be ignored."),
             std::string::npos);
   f.conversions.addCellConversion(wgs84, j2000, std::string(60, 'x'), none);
-  ASSERT_EQ(f.conversions.cells().size(), 8u);
-  EXPECT_EQ(f.conversions.cells()[7].name.size(), 50u);
+  ASSERT_EQ(f.conversions.cells().size(), 9u);
+  EXPECT_EQ(f.conversions.cells()[8].name.size(), 50u);
   f.conversions.removeCellConversion(builtinFrame(FrameCode::GCRF), builtinFrame(FrameCode::ITRF));
   EXPECT_NE(f.out.str().find("WARNING[rmcc]: Removing an inexistent cell is attempted and will be ignored."),
             std::string::npos);
@@ -320,7 +387,7 @@ TEST(FrameConversions, RoundTripsRestoreTheState) {
       }
     }
   }
-  EXPECT_EQ(joined, 32);  // 6 x 5 among the joined six, and GCRF <-> ITRF
+  EXPECT_EQ(joined, 56);  // 8 x 7: every pair of distinct built-in frames is joined
 }
 
 TEST(FrameConversions, TimeUnitScalesTheRateTerm) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <span>
 #include <sstream>
 #include <string>
@@ -84,6 +86,37 @@ inline double maxAbsDifference(const Mat3& a, const Mat3& b) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m = std::max(m, std::abs(a[i][j] - b[i][j]));
   return m;
+}
+
+// One epoch of a reference table of tests/fixtures/frames: the four scales
+// and the named matrices given at it.
+struct ReferenceEpoch {
+  TimeScales time;
+  std::map<std::string, Mat3> matrices;
+};
+
+// Reads a table written by the ERFA scripts of tests/fixtures/frames: lines
+// "epoch ut1 utc tt tdb" each followed by lines "name m11 m12 ... m33".
+inline std::vector<ReferenceEpoch> readMatrixReference(const std::string& fileName) {
+  std::ifstream in(std::string(KESTA_TEST_FIXTURES) + "/frames/" + fileName);
+  std::vector<ReferenceEpoch> epochs;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string name;
+    s >> name;
+    if (name == "epoch") {
+      ReferenceEpoch e;
+      s >> e.time.ut1 >> e.time.utc >> e.time.tt >> e.time.tdb;
+      epochs.push_back(e);
+    } else if (!epochs.empty()) {
+      Mat3 m;
+      for (auto& row : m)
+        for (double& x : row) s >> x;
+      epochs.back().matrices[name] = m;
+    }
+  }
+  return epochs;
 }
 
 }  // namespace kesta::frames_test

@@ -218,6 +218,30 @@ TEST(Vectors, AngleNormAndReflection) {
   EXPECT_EQ(out3.str(), " Input error:: subroutine reverseold\n");
 }
 
+TEST(Vectors, AngleDoesNotDependOnTheLengths) {
+  // Squares of 1e-100 underflow to 0 and of 1e200 overflow to infinity;
+  // the angle must be that of the unit vectors. Closed-form values.
+  struct AngleCase {
+    Vec3 a, b;
+    double expected;
+  };
+  const AngleCase cases[] = {
+      {{1e-100, 0, 0}, {0, 1e-100, 0}, kPi / 2},
+      {{1e200, 0, 0}, {1e200, 2e200, 0}, std::atan(2.0)},
+      {{1e-300, 0, 0}, {0, 0, 1e300}, kPi / 2},
+      {{1e-200, 3e-200, -2e-200}, {1e-200, 3e-200, -2e-200}, 0.0},
+      {{1e200, 1e200, 0}, {-1e200, -1e200, 0}, kPi},
+      {{3e150, 0, 4e150}, {3e-150, 0, 0}, std::atan(4.0 / 3.0)},
+  };
+  std::ostringstream out;
+  ErrorHeap heap{out};
+  for (const AngleCase& c : cases) {
+    EXPECT_DOUBLE_EQ(vectorAngle(heap, c.a, c.b), c.expected) << c.a[0] << " " << c.b[0];
+  }
+  EXPECT_FALSE(heap.pending());
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST(Rotator, ConvertsBetweenFormsAndKeepsTheRotation) {
   std::ostringstream out;
   TYPE_ROTATOR r;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "kesta/core/constants.h"
+#include "kesta/core/earth_ellipsoid.h"
+#include "kesta/frames/lunisolar.h"
 #include "kesta/core/stop.h"
 #include "kesta/observation/station.h"
 #include "support/text_files.h"
@@ -38,6 +40,39 @@ std::vector<std::vector<double>> readTable(const std::string& name) {
 // geostationary height, 6e-8 m at 400 km), the iteration does not. A point
 // deep inside the Earth has more than one normal through it; there only the
 // forward conversion of the result is checked.
+// The stations and the frames layer share one ellipsoid: a geodetic point
+// gives bit for bit the same Earth-fixed position in both, and the
+// stations' inverse brings that position back to the point. The ellipsoid
+// is the one the stored scenario and observation files were made with,
+// a = 6378136.3 m and e^2 = 0.006694398107902882 (f = 1/298.256415).
+TEST(Geodetic, OneEllipsoidInTheStationsAndTheFramesLayer) {
+  EXPECT_EQ(kEllipsoidRadiusM, 6378136.3);
+  EXPECT_EQ(kEllipsoidE2, 0.006694398107902882);
+  EXPECT_EQ(kEllipsoidOneMinusE2, 0.9933056018920972);
+  EXPECT_NEAR(1.0 / (1.0 - std::sqrt(kEllipsoidOneMinusE2)), 298.256415, 1e-8);
+  struct Point {
+    double lonDeg, latDeg, heightM;
+  };
+  const Point points[] = {{0.0, 0.0, 0.0},       {139.5, 35.7, 40.0},  {-70.7, -29.3, 2400.0}, {10.0, 89.99, 3000.0},
+                          {-120.0, -90.0, 0.0},  {45.0, 45.0, 4.0e5},  {179.9, 0.001, -100.0}};
+  for (const Point& p : points) {
+    SCOPED_TRACE(::testing::Message() << p.lonDeg << " " << p.latDeg << " " << p.heightM);
+    const double lon = p.lonDeg * kRadiansPerDegree, lat = p.latDeg * kRadiansPerDegree;
+    const Vec3 station = fixedFromGeodetic(lon, lat, p.heightM);
+    const Vec3 frames = geodeticToCartesian(lon, lat, p.heightM * kEarthRadiiPerMetre);
+    EXPECT_EQ(station, frames);
+    const Vec3 framesKm = geodeticKmToCartesian(lon, lat, p.heightM * 1e-3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(framesKm[k], frames[k], 1e-15);
+    const GeodeticCoordinates g = geodeticFromCartesian(
+        frames[0] * kEllipsoidRadiusM, frames[1] * kEllipsoidRadiusM, frames[2] * kEllipsoidRadiusM, std::cout);
+    EXPECT_NEAR((g.latitudeRad - lat) * kEllipsoidRadiusM, 0.0, 1e-8);
+    if (std::fabs(p.latDeg) < 90.0) {
+      EXPECT_NEAR(std::remainder(g.longitudeRad - lon, kTwoPi), 0.0, 1e-14);
+    }
+    EXPECT_NEAR(g.heightM, p.heightM, 1e-8);
+  }
+}
+
 TEST(Geodetic, ForwardAndInverseAgreeWithErfa) {
   const auto rows = readTable("geodetic_reference.txt");
   ASSERT_GE(rows.size(), 10u);

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -254,6 +256,95 @@ TEST(TimeScales, LeapSecondStepAtMidnight) {
   fromTt.tt = {57754.0, 69.184};
   ASSERT_TRUE(convertTimeScalesDS(f.tables, "tt", fromTt));
   EXPECT_NEAR(fromTt.utc.sec, 0.0, 1e-12);
+}
+
+// The leap second at the end of 2016-12-31 (MJD 57753): TAI - UTC 36 s
+// before, 37 s from 2017-01-01. A UTC pair labels its day and second, and
+// 23:59:60.f is (57753, 86400.f). TT of each UTC label is ERFA's (dtf2d,
+// utctai, taitt): 23:59:59.5 -> TT 57754 + 67.684 s, 23:59:60.0 -> 68.184,
+// 23:59:60.5 -> 68.684, 23:59:60.999 -> 69.183. Explicit tables, so the
+// Earth-orientation rows reach back over the step (UT1 - UTC -0.5915 s
+// before, +0.4085 s after, as published for those days).
+struct LeapDayFixture {
+  std::ostringstream out;
+  ErrorHeap heap{out};
+  FileUnitRegistry units{heap, out};
+  EarthOrientationTables tables{heap, units};
+  LeapDayFixture() {
+    const std::vector<std::array<double, 4>> eop{{57752.0, 0.0, 0.0, -0.5914},
+                                                 {57753.0, 0.0, 0.0, -0.5915},
+                                                 {57754.0, 0.0, 0.0, 0.4085},
+                                                 {57755.0, 0.0, 0.0, 0.4084}};
+    const std::vector<std::array<double, 5>> leap{{0, 1972, 1, 1, 10}, {0, 2015, 7, 1, 36}, {0, 2017, 1, 1, 37}};
+    tables.setEOPList(static_cast<std::int32_t>(eop.size()), std::span<const std::array<double, 4>>(eop));
+    tables.setLeapList(static_cast<std::int32_t>(leap.size()), std::span<const std::array<double, 5>>(leap));
+  }
+};
+
+TEST(TimeScales, LeapSecondRoundTripsToTheSameInstant) {
+  // TT pairs (on either day) -> the UTC label; the label fed back gives the
+  // same TT instant.
+  struct LeapCase {
+    DaySecond tt;
+    DaySecond utc;
+  };
+  const LeapCase cases[] = {
+      {{57754.0, 67.184}, {57754.0, -1.0}},       // 23:59:59.0 (as before: seconds before the day)
+      {{57754.0, 67.684}, {57754.0, -0.5}},       // 23:59:59.5
+      {{57754.0, 68.184}, {57753.0, 86400.0}},    // 23:59:60.0
+      {{57754.0, 68.684}, {57753.0, 86400.5}},    // 23:59:60.5, TT on the day after
+      {{57753.0, 86468.684}, {57753.0, 86400.5}}, // 23:59:60.5, TT on the leap day
+      {{57754.0, 69.183}, {57753.0, 86400.999}},  // 23:59:60.999
+      {{57754.0, 69.184}, {57754.0, 0.0}},        // 2017-01-01 00:00:00
+      {{57754.0, 70.184}, {57754.0, 1.0}},
+      {{57753.0, 43268.184}, {57753.0, 43200.0}},  // noon of the leap day: 36 s
+  };
+  LeapDayFixture f;
+  for (const LeapCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "TT " << c.tt.day << " " << c.tt.sec);
+    TimeScalesDS fromTt;
+    fromTt.tt = c.tt;
+    ASSERT_TRUE(convertTimeScalesDS(f.tables, "tt", fromTt));
+    EXPECT_EQ(fromTt.utc.day, c.utc.day);
+    EXPECT_NEAR(fromTt.utc.sec, c.utc.sec, 1e-9);
+    TimeScalesDS back;
+    back.utc = fromTt.utc;
+    ASSERT_TRUE(convertTimeScalesDS(f.tables, "utc", back));
+    EXPECT_NEAR(secondsBetween(c.tt, back.tt), 0.0, 1e-9);
+    // UT1 of both conversions is the same instant, and UT1 - TT keeps its
+    // -68.7755 s on both sides of the step (-36 - 32.184 - 0.5915 before,
+    // -37 - 32.184 + 0.4085 after), never a second off.
+    EXPECT_NEAR(secondsBetween(back.ut1, fromTt.ut1), 0.0, 1e-9);
+    EXPECT_NEAR(secondsBetween(back.tt, back.ut1), -(36.0 + 32.184 + 0.5915), 1e-3);
+  }
+  EXPECT_FALSE(f.heap.pending());
+}
+
+TEST(TimeScales, UtcLabelsAroundTheLeapSecond) {
+  // UTC label -> TT seconds after the start of TT day 57753. Only seconds
+  // 86400 to 86401 of the day that ends in the step are the leap second;
+  // 86400.5 on an ordinary day reads as 00:00:00.5 of the next.
+  struct LabelCase {
+    DaySecond utc;
+    double ttSecondsFrom57753;
+  };
+  const LabelCase cases[] = {
+      {{57753.0, 86399.5}, 86399.5 + 68.184},
+      {{57753.0, 86400.0}, 86400.0 + 68.184},
+      {{57753.0, 86400.5}, 86400.5 + 68.184},
+      {{57754.0, 0.0}, 86400.0 + 69.184},
+      {{57754.0, -0.5}, 86399.5 + 68.184},
+      {{57753.0, 86401.0}, 86401.0 + 69.184},        // past the leap second: 2017-01-01 00:00:01
+      {{57752.0, 86400.5}, 0.5 + 68.184},            // an ordinary day
+  };
+  LeapDayFixture f;
+  for (const LabelCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "UTC " << c.utc.day << " " << c.utc.sec);
+    TimeScalesDS t;
+    t.utc = c.utc;
+    ASSERT_TRUE(convertTimeScalesDS(f.tables, "utc", t));
+    EXPECT_NEAR(secondsBetween(DaySecond{57753.0, 0.0}, t.tt), c.ttSecondsFrom57753, 1e-9);
+  }
 }
 
 TEST(TimeScales, KeywordsAndErrors) {
