@@ -36,7 +36,8 @@ from .errors import ArgumentError, DataFileError, KestaError
 __all__ = [
     "ArgumentError", "Catalogue", "Data", "DataFileError", "ForceModel", "KestaError", "TIME_SCALES",
     "convert_frame", "convert_time", "default_data", "frame_names", "mjd_from_calendar", "predict", "read_tle",
-    "sgp4",
+    "sgp4", "simulate_observations", "determine_orbits", "read_observation_file", "ScenarioRun",
+    "OrbitDetermination",
 ]
 
 TIME_SCALES = ("UTC", "TAI", "TT", "TDB", "UT1", "GPS")
@@ -402,6 +403,89 @@ def predict(elements, epoch, *, step=None, count=None, end=None, times=None, for
     if single:
         return states[0], int(status[0])
     return states, status
+
+
+# ---- scenarios: observations and orbit determination ----------------------
+
+def read_observation_file(path):
+    """The observations of one file written by a scenario run: (mjd, values)
+    with mjd the UTC epochs (float64 (n,)) and values (n, k) in the file's
+    units (degrees, metres, m/s). Title and column lines are passed over."""
+    mjd, values = [], []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 3:
+                continue
+            try:
+                day, sec = int(parts[0]), float(parts[1])
+                row = [float(x) for x in parts[2:]]
+            except ValueError:
+                continue
+            mjd.append(day + sec / 86400.0)
+            values.append(row)
+    width = len(values[0]) if values else 0
+    return np.array(mjd), np.array(values, dtype=np.float64).reshape(len(values), width)
+
+
+class ScenarioRun:
+    """The result of :func:`simulate_observations`.
+
+    Attributes:
+        console: the run's console text (str).
+        observations: mapping access file stem -> (mjd, values), see
+            :func:`read_observation_file`.
+        folder: the folder of the observation files.
+    """
+
+    def __init__(self, console, folder):
+        import pathlib
+
+        self.console = console
+        self.folder = pathlib.Path(folder)
+        self.observations = {p.stem: read_observation_file(p) for p in sorted(self.folder.glob("*.txt"))}
+
+
+def simulate_observations(input_dir="files/input", output_dir="files/output", data=None):
+    """Runs a satellite scenario: predicts its satellites over the common
+    epochs and computes the observations of every access (station or
+    satellite observing a satellite), written to <output_dir>/obsData/ as
+    scenario_prediction writes them. Returns a :class:`ScenarioRun`.
+    Refused input raises ArgumentError with the run's message."""
+    import pathlib
+
+    console = _kesta.simulate_observations(_data(data), os.fspath(input_dir), os.fspath(output_dir))
+    return ScenarioRun(console, pathlib.Path(output_dir) / "obsData")
+
+
+class OrbitDetermination:
+    """The result of :func:`determine_orbits`.
+
+    Attributes:
+        console: the run's console text (str).
+        iterations: per iteration a dict with "access_rms" (running RMS
+            after each access) and "total_rms", canonical units (Earth radii).
+        result: the text of the result file (estimates and their sigmas).
+    """
+
+    def __init__(self, console, result):
+        from .plot import parse_od_console
+
+        self.console = console
+        self.iterations = parse_od_console(console)
+        self.result = result
+
+
+def determine_orbits(input_dir="files/input", output_dir="files/output", data=None):
+    """Estimates the initial orbits of a scenario's satellites from the
+    observation files its settings (setting_orbitDetermination.txt in
+    input_dir) name, by batch least squares as orbit_determination does.
+    Returns an :class:`OrbitDetermination`."""
+    import pathlib
+
+    console = _kesta.determine_orbits(_data(data), os.fspath(input_dir), os.fspath(output_dir))
+    result_file = pathlib.Path(output_dir) / "orbitDetermination_result.txt"
+    return OrbitDetermination(console, result_file.read_text() if result_file.exists() else "")
 
 
 from . import _version  # noqa: E402  (after the names it documents)

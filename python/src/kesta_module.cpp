@@ -296,6 +296,18 @@ PYBIND11_MODULE(_kesta, m) {
       py::arg("forces"), py::arg("names"), py::arg("grid"), py::arg("day"), py::arg("seconds"), py::arg("scale"),
       py::arg("threads"));
 
+  m.def(
+      "simulate_observations",
+      [](const api::Data& data, const std::string& input, const std::string& output) {
+        return api::simulateObservations(data, api::ScenarioFolders{input, output});
+      },
+      py::arg("data"), py::arg("input"), py::arg("output"), py::call_guard<py::gil_scoped_release>());
+  m.def(
+      "determine_orbits",
+      [](const api::Data& data, const std::string& input, const std::string& output) {
+        return api::determineOrbits(data, api::ScenarioFolders{input, output});
+      },
+      py::arg("data"), py::arg("input"), py::arg("output"), py::call_guard<py::gil_scoped_release>());
   m.def("frame_names", &api::frameNames);
   m.def("calendar_epoch", [](int y, int mo, int d, int h, int mi, double s) {
     const api::Epoch e = api::Epoch::fromCalendar(y, mo, d, h, mi, s);

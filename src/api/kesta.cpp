@@ -21,6 +21,8 @@
 #include "kesta/core/error_heap.h"
 #include "kesta/core/stop.h"
 #include "kesta/frames/frame_conversions.h"
+#include "kesta/observation/satellite_scenario.h"
+#include "kesta/od/od_scenario.h"
 #include "kesta/satellite/ephemeris_generation.h"
 #include "kesta/satellite/satellite.h"
 #include "kesta/satellite/satellite_checks.h"
@@ -637,6 +639,52 @@ std::vector<std::string> frameNames() {
   std::vector<std::string> names;
   for (const NamedFrame& f : kFrames) names.emplace_back(f.name);
   return names;
+}
+
+// ---- scenarios ----
+
+namespace {
+
+// Runs `work` on a run context whose console is collected and returned; a
+// refusal of the run (a stop with its lines on the console or the error
+// stream) becomes a KestaError carrying those lines.
+template <class Work>
+std::string collectRun(const Data& data, const char* routine, Work&& work) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  RunContext context(data.context(), console);
+  try {
+    work(context, errors);
+  } catch (const ProgramStop& stop) {
+    std::string text = errors.str();
+    if (text.empty()) text = stop.what();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    throw KestaError(errc::kInvalidArguments, routine, text);
+  }
+  return console.str();
+}
+
+RunFolders runFolders(const ScenarioFolders& folders) {
+  RunFolders f;
+  auto slash = [](std::string p) { return p.empty() || p.back() == '/' ? p : p + "/"; };
+  f.inputDirectory = slash(folders.input);
+  f.outputDirectory = slash(folders.output);
+  return f;
+}
+
+}  // namespace
+
+std::string simulateObservations(const Data& data, const ScenarioFolders& folders) {
+  return collectRun(data, "simulateObservations", [&](RunContext& context, std::ostream& errors) {
+    runObservationSimulation(context, runFolders(folders), false, errors);
+  });
+}
+
+std::string determineOrbits(const Data& data, const ScenarioFolders& folders) {
+  return collectRun(data, "determineOrbits", [&](RunContext& context, std::ostream&) {
+    runOrbitDetermination(context, runFolders(folders));
+  });
 }
 
 }  // namespace kesta::api

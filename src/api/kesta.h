@@ -246,4 +246,29 @@ StateKm convertFrame(const Data& data, const StateKm& state, const Epoch& epoch,
 // The frame names convertFrame knows.
 std::vector<std::string> frameNames();
 
+// ---- Scenarios: observations and orbit determination --------------------
+
+// The folders of a scenario run: the input files (object_satelliteScenario,
+// object_satellites, object_stations, object_accesses and, for orbit
+// determination, setting_orbitDetermination) and where results go.
+struct ScenarioFolders {
+  std::string input = "files/input/";
+  std::string output = "files/output/";
+};
+
+// Predicts every satellite of the scenario and writes the observations of
+// every access (station or satellite observing a satellite) into
+// <output>obsData/, one file per access, as scenario_prediction does.
+// Returns the run's console text. Input the run refuses is a KestaError
+// whose text holds the refusal.
+std::string simulateObservations(const Data& data, const ScenarioFolders& folders);
+
+// Estimates the initial orbits of the scenario's satellites from the
+// observation files its settings name (relative names are relative to the
+// working directory) by batch least squares, as orbit_determination does,
+// and writes <output>orbitDetermination_result.txt. Returns the console
+// text (the settings, one block per iteration with the running RMS after
+// each access and the total RMS, then the result).
+std::string determineOrbits(const Data& data, const ScenarioFolders& folders);
+
 }  // namespace kesta::api
