@@ -194,7 +194,7 @@ PYBIND11_MODULE(_kesta, m) {
           py::gil_scoped_release release;
           std::vector<api::Sgp4Status> codes(n);
           api::sgp4Catalogue(data, catalogue, std::span<const double>(times.data(), t),
-                             mjdTimes ? api::Sgp4Times::MjdUtc : api::Sgp4Times::MinutesSinceEpoch,
+                             mjdTimes ? api::Sgp4Times::MjdUtc : api::Sgp4Times::DaysSinceEpoch,
                              api::Sgp4Settings{frame, gravity, threads},
                              std::span<double>(states.mutable_data(), n * t * 6), codes);
           for (std::size_t i = 0; i < n; ++i) status.mutable_data()[i] = static_cast<std::int32_t>(codes[i]);

@@ -209,7 +209,7 @@ enum class Sgp4Status : std::int32_t {
 // Where the times of a catalogue prediction count from.
 enum class Sgp4Times {
   MjdUtc,               // MJDs in UTC, the same instants for every object
-  MinutesSinceEpoch,    // minutes after each object's own epoch
+  DaysSinceEpoch,       // days after each object's own epoch (below 10000)
 };
 
 struct Sgp4Settings {

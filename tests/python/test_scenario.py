@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import kesta
+import kesta.plot
 from conftest import REPO, run
 
 SCENARIO = REPO / "examples" / "scenario" / "files"
