@@ -278,10 +278,10 @@ def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None
     if not isinstance(catalogue, Catalogue):
         raise ArgumentError("catalogue must be a kesta.Catalogue, a file name or TLE text", 16, "kesta.sgp4")
     if since_epoch is None:
-        t = _mjd_array(times).reshape(-1)
+        t = np.atleast_1d(_mjd_array(times))
         mjd = True
     elif since_epoch in ("days", "minutes"):
-        t = np.asarray(times, dtype=np.float64).reshape(-1)
+        t = np.atleast_1d(np.asarray(times, dtype=np.float64))
         if since_epoch == "minutes":
             t = t / 1440.0
         mjd = False

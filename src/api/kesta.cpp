@@ -120,6 +120,23 @@ Epoch convertOne(RunContext& context, const Epoch& in, TimeScale to) {
   if (fixed && fixedTo) {
     return normalised({in.mjdDay, in.seconds + secondsToTt(in.scale) - secondsToTt(to), to});
   }
+  if (in.scale == TimeScale::TAI || in.scale == TimeScale::GPS) {
+    // UTC = TAI - (TAI - UTC), the step looked up at the UTC it gives (a
+    // first guess with the step in force at the TAI instant read as UTC), so
+    // an instant at a leap second takes the new step exactly.
+    const double taiSeconds = in.seconds + (in.scale == TimeScale::GPS ? kTaiMinusGpsSeconds : 0.0);
+    const DataContext& data = context.data();
+    const Epoch tai{in.mjdDay, taiSeconds, TimeScale::TAI};
+    const std::optional<std::int32_t> guess = data.taiMinusUtc(tai.mjd());
+    std::optional<std::int32_t> step =
+        guess ? data.taiMinusUtc(Epoch{in.mjdDay, taiSeconds - *guess, TimeScale::UTC}.mjd()) : guess;
+    if (!step) {
+      throw KestaError(errc::kUtcBeforeLeapTable, "convertTime",
+                       "the epoch lies before the first entry of the leap-second table");
+    }
+    const Epoch utc = normalised({in.mjdDay, taiSeconds - *step, TimeScale::UTC});
+    return to == TimeScale::UTC ? utc : convertOne(context, utc, to);
+  }
   TimeScalesDS t;
   DaySecond given{in.mjdDay, in.seconds + secondsToTt(in.scale)};
   switch (in.scale) {
@@ -518,14 +535,14 @@ void sgp4Catalogue(const Data& data, const Catalogue& catalogue, std::span<const
       if (frame == tle::TleFrame::J2000 && rotations.empty()) rotation = tle::frameCellTemeToJ2000(data.context());
       // One record and its ephemeris storage per worker, reused for every object.
       tle::TYPE_TLE record;
+      std::vector<tle::TleEphColumn> storage;
       std::string log;
       for (;;) {
         const std::size_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
         if (begin >= n) break;
         for (std::size_t i = begin; i < std::min(n, begin + kBlock); ++i) {
-          std::optional<std::vector<tle::TleEphColumn>> storage = std::move(record.eph);
           record = records[i];
-          record.eph = std::move(storage);
+          record.eph.emplace(std::move(storage));
           log.clear();
           const tle::RecordOutcome outcome =
               tle::predictRecord(record, times, frame, prediction, rotations.empty() ? nullptr : &rotations,
@@ -540,6 +557,7 @@ void sgp4Catalogue(const Data& data, const Catalogue& catalogue, std::span<const
             for (int k = 0; k < 3; ++k) rows[6 * j + static_cast<std::size_t>(k)] = eph[j][1 + k] * kKmPerEarthRadius;
             for (int k = 3; k < 6; ++k) rows[6 * j + static_cast<std::size_t>(k)] = eph[j][1 + k] * kKmSPerVelocityUnit;
           }
+          storage = std::move(*record.eph);
         }
       }
     } catch (...) {

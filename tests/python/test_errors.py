@@ -32,7 +32,7 @@ def catalogue():
      "not an ellipse above the Earth's surface", 2002),
     (lambda d, c: kesta.predict(LEO, 59000.0, step=60, count=3, forces=kesta.ForceModel(gravity_degree=51),
                                 data=d), "order", 7001),
-    (lambda d, c: kesta.predict(LEO, 40000.0, step=60, count=3, forces=kesta.ForceModel.full(4), data=d),
+    (lambda d, c: kesta.predict(LEO, 30000.0, step=60, count=3, forces=kesta.ForceModel.full(4), data=d),
      "outside the span of the planetary ephemeris", 16),
     (lambda d, c: kesta.predict(LEO, 59000.0, step=0, count=3, data=d), "step", 16),
     (lambda d, c: kesta.sgp4(c, [0.0], frame="ITRF", since_epoch="days", data=d), 'unknown frame "ITRF"', 16),

@@ -42,9 +42,20 @@ def test_gps_is_tai_minus_19_seconds(data):
 
 @pytest.mark.parametrize("scale", ["TAI", "TT", "TDB", "UT1", "GPS"])
 def test_round_trip_returns_the_utc_instant(scale, data):
-    there = kesta.convert_time(UTC_MJD, "UTC", scale, data=data)
-    back = kesta.convert_time(there, scale, "UTC", data=data)
-    np.testing.assert_allclose((back - UTC_MJD) * 86400.0, 0.0, atol=2e-6)
+    # Off the leap second itself: the first instant, 2017-01-01 0h UTC, is
+    # in TT 69.184 s later; rounded 1e-14 s early it lies inside the leap
+    # second 2016-12-31 23:59:60, which a plain MJD cannot tell from 0h.
+    utc = UTC_MJD[1:]
+    day, seconds = kesta.convert_time(utc, "UTC", scale, data=data, split=True)
+    back_day, back_seconds = kesta.convert_time(day + seconds / 86400.0, scale, "UTC", data=data, split=True)
+    np.testing.assert_allclose((back_day - np.floor(utc)) * 86400.0 + back_seconds - (utc % 1) * 86400.0, 0.0,
+                               atol=2e-6)
+
+
+def test_tai_at_the_leap_second_gives_the_new_utc_day(data):
+    # TAI 2017-01-01 00:00:37 is UTC 2017-01-01 00:00:00 (TAI - UTC = 37 s).
+    day, seconds = kesta.convert_time(np.datetime64("2017-01-01T00:00:37"), "TAI", "UTC", data=data, split=True)
+    assert (day, seconds) == (57754.0, 0.0)
 
 
 def test_datetime64_in_and_shape_kept(data):
