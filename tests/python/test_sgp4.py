@@ -59,8 +59,9 @@ def test_equals_python_sgp4_wgs72_within_a_millimetre(catalogue):
         for j, t in enumerate(minutes):
             error, r, v = sat.sgp4_tsince(t)
             if error:
-                assert status[i] != 0 and np.isnan(states[i, j]).all()
-                continue
+                # The catalogue stops an object at its first failing time.
+                assert status[i] != 0 and np.isnan(states[i, j:]).all()
+                break
             assert np.isfinite(states[i, j]).all(), (catalogue.numbers[i], t)
             assert np.max(np.abs(states[i, j, :3] - r)) < 1e-6  # km
             assert np.max(np.abs(states[i, j, 3:] - v)) < 1e-6  # km/s
@@ -92,8 +93,11 @@ def test_j2000_equals_teme_rotated_by_convert_frame(catalogue, data):
         ok = np.isfinite(teme[:, j]).all(axis=1)
         rotated = kesta.convert_frame(teme[ok, j], t[j], "TEME", "J2000", data=data)
         np.testing.assert_allclose(rotated[:, :3], j2000[ok, j, :3], atol=1e-6)
-        # the catalogue neglects the frame's rotation rate (~1e-11 rad/s)
-        np.testing.assert_allclose(rotated[:, 3:], j2000[ok, j, 3:], atol=1e-7)
+        # The catalogue rotates velocities without the frame's rotation rate
+        # (precession and nutation, about 1e-11 rad/s): |r| x 1e-11 rad/s is
+        # up to 5e-7 km/s for the deep-space orbits.
+        rate = np.linalg.norm(teme[ok, j, :3], axis=1) * 1.5e-11
+        assert (np.linalg.norm(rotated[:, 3:] - j2000[ok, j, 3:], axis=1) <= rate).all()
 
 
 def test_datetime64_times_are_utc_mjds(catalogue):
