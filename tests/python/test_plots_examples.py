@@ -1,4 +1,5 @@
 """kesta.plot writes its PNGs, and the examples of examples/python run."""
+import os
 import pathlib
 import subprocess
 import sys
@@ -65,7 +66,9 @@ def test_example_runs(example, png, tmp_path):
     args = [sys.executable, str(REPO / "examples" / "python" / example)]
     if example == "catalogue_j2000.py":
         args.append(str(REPO / "tests" / "fixtures" / "tle" / "catalogue.tle"))
-    result = subprocess.run(args, cwd=tmp_path, capture_output=True, text=True, timeout=600)
+    # The package this suite imports, whatever the PYTHONPATH it was given.
+    env = dict(os.environ, PYTHONPATH=str(pathlib.Path(kesta.__file__).resolve().parents[1]))
+    result = subprocess.run(args, cwd=tmp_path, env=env, capture_output=True, text=True, timeout=600)
     assert result.returncode == 0, result.stderr
     if png:
         assert is_png(tmp_path / png)
