@@ -14,6 +14,9 @@ The calls:
   several threads) with the force model of :class:`ForceModel`.
 * :func:`convert_time` and :func:`convert_frame` -- time scales and frames
   by name.
+* :func:`simulate_observations` and :func:`determine_orbits` -- a
+  satellite scenario's observations and its orbit determination, on the
+  input folders of the programs.
 * :mod:`kesta.plot` -- ground track and altitude, access timelines, OD
   residuals (matplotlib).
 
@@ -392,10 +395,11 @@ def predict(elements, epoch, *, step=None, count=None, end=None, times=None, for
             raise ArgumentError("give step (s) and either count or end, or times", 16, "kesta.predict")
         if end is not None:
             eday, esec, _ = _split_epochs(end, "end")
-            span = (eday[0] - day[0]) * 86400.0 + (esec[0] - seconds[0])
             if not np.isfinite(step) or step == 0:
                 raise ArgumentError("step must be a finite number of seconds other than 0", 16, "kesta.predict")
-            count = int(np.ceil(abs(span / step))) + 1
+            # The count of orbit_prediction's grid: ceil(|D * 86400 / step|) + 1, D in days.
+            span_days = float(eday[0] - day[0]) + float(esec[0] - seconds[0]) * 0.000011574074074074073
+            count = int(np.ceil(abs(span_days * 86400.0 / step))) + 1
         grid = (float(day[0]), float(seconds[0]), float(step), int(count))
         tday, tsec = empty, empty
     states, status = _kesta.predict(_data(data), el2, day, seconds, scale, force_list, name_list, grid, tday, tsec,
