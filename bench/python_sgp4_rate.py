@@ -31,12 +31,12 @@ def catalogue_text(objects):
     return "\n".join(blocks[i % len(blocks)] for i in range(objects)) + "\n"
 
 
-def best_of(repeat, call):
+def best_of(repeat, call, clock=time.perf_counter):
     best = float("inf")
     for _ in range(repeat):
-        start = time.perf_counter()
+        start = clock()
         call()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
     return best
 
 
@@ -52,6 +52,8 @@ def cpp_rates(program, objects, minutes, repeat):
         name = b["run_name"]
         seconds = b["real_time"] / {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[b["time_unit"]]
         rates[name] = min(rates.get(name, float("inf")), seconds)
+        cpu = b["cpu_time"] / {"ms": 1e3, "us": 1e6, "ns": 1e9, "s": 1.0}[b["time_unit"]]
+        rates[name + "/cpu"] = min(rates.get(name + "/cpu", float("inf")), cpu)
     return rates
 
 
@@ -67,15 +69,33 @@ def main():
     cat = kesta.Catalogue.from_text(catalogue_text(args.objects))
     days = np.arange(args.minutes) / 1440.0
     work = args.objects * args.minutes
-    python = {}
-    for threads in (1, 2):
-        python[threads] = best_of(args.repeat, lambda: kesta.sgp4(cat, days, since_epoch="days", gravity=72,
-                                                                    threads=threads, data=data))
+    # On one thread the work runs in the calling thread, whose CPU time is
+    # also compared: on a loaded machine it is steadier than the wall clock.
+    python = {1: float("inf"), 2: float("inf"), "cpu": float("inf")}
+    day = float("inf")
+    cpp = {}
+    reused = (np.empty((len(cat), len(days), 6)), np.empty(len(cat), dtype=np.int32))
     forces = kesta.ForceModel.full(50)
     epoch = np.datetime64("2021-03-01T00:00:00")
-    day = best_of(args.repeat, lambda: kesta.predict([6878.137, 0.001, 97.4, 120, 90, 0], epoch, step=60,
-                                                     count=1441, forces=forces, data=data))
-    cpp = cpp_rates(args.cpp, args.objects, args.minutes, args.repeat) if os.path.exists(args.cpp) else {}
+    # Python and C++ runs alternate, so that a change of the machine's load
+    # reaches both; the best of each is kept.
+    for _ in range(args.repeat):
+        for threads in (1, 2):
+            python[threads] = min(python[threads], best_of(1, lambda: kesta.sgp4(
+                cat, days, since_epoch="days", gravity=72, threads=threads, data=data)))
+        python["cpu"] = min(python["cpu"], best_of(1, lambda: kesta.sgp4(
+            cat, days, since_epoch="days", gravity=72, threads=1, data=data), clock=time.thread_time))
+        # The same filling arrays of the caller's, as the C++ benchmark reuses its own.
+        python["cpu_out"] = min(python.get("cpu_out", float("inf")), best_of(1, lambda: kesta.sgp4(
+            cat, days, since_epoch="days", gravity=72, threads=1, data=data, out=reused), clock=time.thread_time))
+        for threads in (1, 2):
+            python[("out", threads)] = min(python.get(("out", threads), float("inf")), best_of(1, lambda: kesta.sgp4(
+                cat, days, since_epoch="days", gravity=72, threads=threads, data=data, out=reused)))
+        day = min(day, best_of(1, lambda: kesta.predict([6878.137, 0.001, 97.4, 120, 90, 0], epoch, step=60,
+                                                        count=1441, forces=forces, data=data)))
+        if os.path.exists(args.cpp):
+            for name, seconds in cpp_rates(args.cpp, args.objects, args.minutes, 1).items():
+                cpp[name] = min(cpp.get(name, float("inf")), seconds)
 
     print(f"SGP4 catalogue: {args.objects} objects x {args.minutes} minutes, TEME, WGS-72 (best of {args.repeat})")
     for threads in (1, 2):
@@ -85,7 +105,24 @@ def main():
         if ref:
             line += f"   C++ {ref:8.3f} s   Python rate / C++ rate {ref / python[threads]:.3f}"
         print(line)
-    print(f"  2 threads / 1 thread (Python): {python[1] / python[2]:.2f}x")
+    line = f"  1 thread, CPU time of the calling thread: Python {python['cpu']:8.3f} s"
+    ref = cpp.get("BM_ApiSgp4Catalogue/1/real_time/cpu")
+    if ref:
+        line += f"   C++ {ref:8.3f} s   Python rate / C++ rate {ref / python['cpu']:.3f}"
+    print(line)
+    line = f"  1 thread, CPU time, out= arrays reused:    Python {python['cpu_out']:8.3f} s"
+    if ref:
+        line += f"   C++ {ref:8.3f} s   Python rate / C++ rate {ref / python['cpu_out']:.3f}"
+    print(line)
+    for threads in (1, 2):
+        line = f"  {threads} thread{'s' if threads > 1 else ' '}, wall clock, out= arrays reused: Python " \
+               f"{python[('out', threads)]:8.3f} s"
+        ref2 = cpp.get(f"BM_ApiSgp4Catalogue/{threads}/real_time")
+        if ref2:
+            line += f"   Python rate / C++ rate {ref2 / python[('out', threads)]:.3f}"
+        print(line)
+    print(f"  2 threads / 1 thread (Python, wall clock): {python[1] / python[2]:.2f}x, "
+          f"with out= {python[('out', 1)] / python[('out', 2)]:.2f}x")
     line = f"Numerical satellite-day (all forces, degree 50, 60 s output): Python {day * 1e3:.1f} ms"
     ref = cpp.get("BM_ApiPredictDay/real_time")
     if ref:

@@ -253,7 +253,7 @@ def read_tle(path):
     return Catalogue(core, warnings)
 
 
-def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None, data=None):
+def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None, data=None, out=None):
     """SGP4/SDP4 states of every object of a catalogue at every time.
 
     Args:
@@ -269,6 +269,9 @@ def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None
         since_epoch: None for absolute times, or "days" / "minutes" for times
             counted from each object's epoch.
         data: Data (needed for J2000: leap seconds, Earth orientation).
+        out: optional (states, status) arrays to fill in place (float64
+            (objects, times, 6) and int32 (objects,), C-contiguous); they are
+            returned. Reusing them spares a repeated call fresh memory.
 
     Returns:
         (states, status): states float64 (objects, times, 6) in km and km/s;
@@ -290,8 +293,9 @@ def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None
         mjd = False
     else:
         raise ArgumentError(f"since_epoch must be None, 'days' or 'minutes', not {since_epoch!r}", 16, "kesta.sgp4")
+    out_states, out_status = (None, None) if out is None else out
     return _kesta.sgp4(_data(data) if str(frame).upper() == "J2000" else _lazy_data(data), catalogue._core, t, mjd,
-                       str(frame), int(gravity), int(threads))
+                       str(frame), int(gravity), int(threads), out_states, out_status)
 
 
 def _lazy_data(data):

@@ -73,6 +73,21 @@ std::vector<api::Epoch> epochsOf(const std::string& routine, const Array& day, c
   return epochs;
 }
 
+// An output array of the caller's: exactly of type T, C-contiguous,
+// writeable and of the shape needed.
+template <class T>
+py::array_t<T> writableOut(const std::string& routine, const char* what, const py::object& given,
+                           std::vector<std::size_t> shape) {
+  if (!py::isinstance<py::array_t<T>>(given)) {
+    refuse(routine, std::string(what) + " must be a NumPy array of " + (sizeof(T) == 8 ? "float64" : "int32"));
+  }
+  py::array_t<T> a = py::reinterpret_borrow<py::array_t<T>>(given);
+  bool ok = (a.flags() & py::array::c_style) && a.writeable() && a.ndim() == static_cast<py::ssize_t>(shape.size());
+  for (std::size_t k = 0; ok && k < shape.size(); ++k) ok = a.shape(static_cast<py::ssize_t>(k)) == static_cast<py::ssize_t>(shape[k]);
+  if (!ok) refuse(routine, std::string(what) + " must be a writeable C-contiguous array of the result's shape");
+  return a;
+}
+
 api::Data openData(const std::string& directory, const std::string& installed) {
   return api::Data::open(directory, installed);
 }
@@ -183,13 +198,21 @@ PYBIND11_MODULE(_kesta, m) {
   m.def(
       "sgp4",
       [](const api::Data& data, const api::Catalogue& catalogue, const Array& times, bool mjdTimes,
-         const std::string& frame, int gravity, unsigned threads) {
+         const std::string& frame, int gravity, unsigned threads, const py::object& outStates,
+         const py::object& outStatus) {
         const std::string routine = "kesta.sgp4";
         const std::size_t n = catalogue.size();
         const std::size_t t = length(routine, "times", times);
         requireFinite(routine, "times", times);
-        py::array_t<double> states({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(t), py::ssize_t{6}});
-        py::array_t<std::int32_t> status(static_cast<py::ssize_t>(n));
+        // The caller's arrays when given (filled in place: a repeated call
+        // then touches no fresh memory), else new ones.
+        py::array_t<double> states = outStates.is_none()
+                                         ? py::array_t<double>({static_cast<py::ssize_t>(n),
+                                                                static_cast<py::ssize_t>(t), py::ssize_t{6}})
+                                         : writableOut<double>(routine, "out states", outStates, {n, t, 6});
+        py::array_t<std::int32_t> status = outStatus.is_none()
+                                               ? py::array_t<std::int32_t>(static_cast<py::ssize_t>(n))
+                                               : writableOut<std::int32_t>(routine, "out status", outStatus, {n});
         {
           py::gil_scoped_release release;
           std::vector<api::Sgp4Status> codes(n);
@@ -202,7 +225,7 @@ PYBIND11_MODULE(_kesta, m) {
         return py::make_tuple(states, status);
       },
       py::arg("data"), py::arg("catalogue"), py::arg("times"), py::arg("mjd_times"), py::arg("frame"),
-      py::arg("gravity"), py::arg("threads"));
+      py::arg("gravity"), py::arg("threads"), py::arg("out_states") = py::none(), py::arg("out_status") = py::none());
 
   m.def(
       "convert_time",

@@ -114,3 +114,17 @@ def test_a_bad_element_set_gets_init_failed_status():
     cat = kesta.Catalogue.from_text(text)
     states, status = kesta.sgp4(cat, [0.0, 1.0], since_epoch="days")
     assert status[0] in (1, 2) and np.isnan(states[0, -1]).all()
+
+
+def test_out_arrays_are_filled_in_place(catalogue):
+    days = np.array([0.0, 0.5])
+    fresh, fresh_status = kesta.sgp4(catalogue, days, since_epoch="days")
+    states = np.full((len(catalogue), 2, 6), -1.0)
+    status = np.full(len(catalogue), -1, dtype=np.int32)
+    got, got_status = kesta.sgp4(catalogue, days, since_epoch="days", out=(states, status))
+    assert got is states and got_status is status
+    assert np.array_equal(states, fresh, equal_nan=True) and np.array_equal(status, fresh_status)
+    with pytest.raises(kesta.ArgumentError, match="shape"):
+        kesta.sgp4(catalogue, days, since_epoch="days", out=(np.zeros((len(catalogue), 3, 6)), status))
+    with pytest.raises(kesta.ArgumentError, match="float64"):
+        kesta.sgp4(catalogue, days, since_epoch="days", out=(np.zeros((len(catalogue), 2, 6), np.float32), status))
