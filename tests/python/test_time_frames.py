@@ -1,4 +1,6 @@
 """Time scales and frames from Python against astropy and ERFA."""
+import warnings
+
 import numpy as np
 import pytest
 
@@ -14,6 +16,9 @@ def astropy_time(mjd, scale):
     from astropy.utils import iers
 
     iers.conf.auto_download = False
+    # Debian's tables are older than today: astropy warns that they are
+    # stale, which says nothing about the instants compared here.
+    warnings.simplefilter("ignore", iers.IERSStaleWarning)
     return Time(mjd, format="mjd", scale=scale)
 
 
