@@ -14,6 +14,7 @@ The calls:
   several threads) with the force model of :class:`ForceModel`.
 * :func:`convert_time` and :func:`convert_frame` -- time scales and frames
   by name.
+* :func:`observe` -- observations of a satellite from a ground station.
 * :func:`simulate_observations` and :func:`determine_orbits` -- a
   satellite scenario's observations and its orbit determination, on the
   input folders of the programs.
@@ -39,7 +40,7 @@ from .errors import ArgumentError, DataFileError, KestaError
 __all__ = [
     "ArgumentError", "Catalogue", "Data", "DataFileError", "ForceModel", "KestaError", "TIME_SCALES",
     "convert_frame", "convert_time", "default_data", "frame_names", "mjd_from_calendar", "predict", "read_tle",
-    "sgp4", "simulate_observations", "determine_orbits", "read_observation_file", "ScenarioRun",
+    "sgp4", "observe", "OBSERVATION_TYPES", "simulate_observations", "determine_orbits", "read_observation_file", "ScenarioRun",
     "OrbitDetermination",
 ]
 
@@ -411,6 +412,51 @@ def predict(elements, epoch, *, step=None, count=None, end=None, times=None, for
     if single:
         return states[0], int(status[0])
     return states, status
+
+
+# ---- observations of a satellite from a station ----------------------------
+
+OBSERVATION_TYPES = {
+    11: "right ascension, declination (deg, J2000)",
+    12: "azimuth, elevation (deg), range (m), range rate (m/s)",
+    13: "range (m)",
+    16: "azimuth, elevation (deg)",
+    17: "range (m), range rate (m/s)",
+    14: "position (m), velocity (m/s) of the satellite (J2000)",
+    15: "position (m) of the satellite (J2000)",
+}
+
+
+def observe(elements, epoch, station, type=12, *, step, count, forces=None, min_elevation=10.0, scale="UTC",
+            data=None):
+    """Observations of one satellite from a ground station.
+
+    Args:
+        elements: classical elements (6,): a in km, e, i, RAAN, argument of
+            perigee, mean anomaly in degrees (J2000).
+        epoch: epoch of the elements and first observation epoch (MJD or
+            numpy.datetime64 in ``scale``).
+        station: (longitude east, geodetic latitude) in degrees and height in
+            metres, on the ellipsoid of radius 6378136.3 m.
+        type: observation type, see OBSERVATION_TYPES (11, 12, 13, 16, 17).
+        step, count: the epochs, every ``step`` seconds from ``epoch``.
+        forces: a :class:`ForceModel` (default: J2 only).
+        min_elevation: elevation mask in degrees (-90: none).
+
+    Returns:
+        (values, visible): values float64 (count, k) in degrees, metres and
+        m/s, NaN where the satellite is below the mask or no longer predicted;
+        visible bool (count,).
+    """
+    day, seconds, _ = _split_epochs(epoch, "epoch")
+    if day.size != 1:
+        raise ArgumentError("give one epoch", 16, "kesta.observe")
+    site = tuple(float(x) for x in station)
+    if len(site) != 3:
+        raise ArgumentError("station must be (longitude deg, latitude deg, height m)", 16, "kesta.observe")
+    return _kesta.observe(_data(data), np.asarray(elements, dtype=np.float64), float(day[0]), float(seconds[0]),
+                          _scale(scale), ForceModel() if forces is None else forces, site, int(type),
+                          (float(day[0]), float(seconds[0]), float(step), int(count)), float(min_elevation))
 
 
 # ---- scenarios: observations and orbit determination ----------------------

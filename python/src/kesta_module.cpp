@@ -320,6 +320,35 @@ PYBIND11_MODULE(_kesta, m) {
       py::arg("threads"));
 
   m.def(
+      "observe",
+      [](const api::Data& data, const Array& elements, double epochDay, double epochSeconds, const std::string& scale,
+         const api::ForceModelSettings& forces, const std::tuple<double, double, double>& site, int type,
+         const std::tuple<double, double, double, long long>& grid, double minElevationDeg) {
+        const std::string routine = "kesta.observe";
+        if (rowsOfSix(routine, "elements", elements) != 1) refuse(routine, "give the elements of one satellite");
+        requireFinite(routine, "elements", elements);
+        const api::TimeScale ts = api::timeScaleNamed(scale);
+        const double* e = elements.data();
+        const api::Satellite sat{{epochDay, epochSeconds, ts}, {e[0], e[1], e[2], e[3], e[4], e[5]}, forces, ""};
+        const api::Station station{std::get<0>(site), std::get<1>(site), std::get<2>(site)};
+        if (std::get<3>(grid) < 1) refuse(routine, "the number of epochs must be at least 1");
+        const api::EpochGrid epochs{{std::get<0>(grid), std::get<1>(grid), ts}, std::get<2>(grid),
+                                    static_cast<std::size_t>(std::get<3>(grid))};
+        const std::size_t k = api::observationValueCount(type);
+        py::array_t<double> values({static_cast<py::ssize_t>(epochs.count), static_cast<py::ssize_t>(k)});
+        py::array_t<bool> visible(static_cast<py::ssize_t>(epochs.count));
+        {
+          py::gil_scoped_release release;
+          std::vector<std::uint8_t> flags(epochs.count);
+          api::observeFromStation(data, sat, station, type, epochs, minElevationDeg,
+                                  std::span<double>(values.mutable_data(), epochs.count * k), flags);
+          for (std::size_t j = 0; j < epochs.count; ++j) visible.mutable_data()[j] = flags[j] != 0;
+        }
+        return py::make_tuple(values, visible);
+      },
+      py::arg("data"), py::arg("elements"), py::arg("epoch_day"), py::arg("epoch_seconds"), py::arg("scale"),
+      py::arg("forces"), py::arg("station"), py::arg("type"), py::arg("grid"), py::arg("min_elevation"));
+  m.def(
       "simulate_observations",
       [](const api::Data& data, const std::string& input, const std::string& output) {
         return api::simulateObservations(data, api::ScenarioFolders{input, output});

@@ -21,7 +21,10 @@
 #include "kesta/core/error_heap.h"
 #include "kesta/core/stop.h"
 #include "kesta/frames/frame_conversions.h"
+#include "kesta/observation/access.h"
+#include "kesta/observation/observation_types.h"
 #include "kesta/observation/satellite_scenario.h"
+#include "kesta/observation/station.h"
 #include "kesta/od/od_scenario.h"
 #include "kesta/satellite/ephemeris_generation.h"
 #include "kesta/satellite/satellite.h"
@@ -657,6 +660,74 @@ std::vector<std::string> frameNames() {
   std::vector<std::string> names;
   for (const NamedFrame& f : kFrames) names.emplace_back(f.name);
   return names;
+}
+
+// ---- observations ----
+
+std::size_t observationValueCount(int type) {
+  const ObservationTypeDescriptor* descriptor = findObservationType(type);
+  if (descriptor == nullptr) {
+    refuse("observationValueCount", "unknown observation type " + std::to_string(type) + " (known: 11 to 17)");
+  }
+  return static_cast<std::size_t>(descriptor->componentCount);
+}
+
+std::size_t observeFromStation(const Data& data, const Satellite& satellite, const Station& station, int type,
+                               const EpochGrid& grid, double minElevationDeg, std::span<double> out,
+                               std::span<std::uint8_t> visible) {
+  const std::size_t k = observationValueCount(type);
+  const ObservationTypeDescriptor& descriptor = observationType(type);
+  if (descriptor.ownState) {
+    refuse("observeFromStation", "observation type " + std::to_string(type) +
+                                     " is the satellite's own state, seen from no station (use predictNumerical)");
+  }
+  if (!std::isfinite(station.longitudeDeg) || !std::isfinite(station.latitudeDeg) || !std::isfinite(station.heightM) ||
+      std::fabs(station.latitudeDeg) > 90.0 || !std::isfinite(minElevationDeg)) {
+    refuse("observeFromStation", "the station needs finite coordinates with a latitude within +-90 degrees");
+  }
+  requireSize("observeFromStation", "the output array", out.size(), grid.count * k);
+  requireSize("observeFromStation", "the visibility array", visible.size(), grid.count);
+  RunContext context(data.context(), discard());
+  if (!finite(grid.first) || !std::isfinite(grid.stepSeconds) || grid.stepSeconds == 0.0 || grid.count == 0 ||
+      grid.count > static_cast<std::size_t>(std::numeric_limits<int>::max() - 1)) {
+    refuse("observeFromStation", "the epoch grid needs a finite first epoch, a finite step other than 0 and epochs");
+  }
+  const std::vector<TYPE_T> epochs =
+      buildEpochGrid(utcRecord(toUtc(context, grid.first)), grid.stepSeconds, static_cast<int>(grid.count));
+  TYPE_SATELLITE record = satelliteRecord(context, satellite, 0);
+  checkSpan(data, record, epochs, 0);
+  asLibraryErrors("observeFromStation", [&] { generateNumerical(record, epochs, context); });
+  const std::size_t predicted = record.ephemeris ? record.ephemeris->size() : 0;
+
+  TYPE_STATION observer;
+  observer.longitude = station.longitudeDeg;
+  observer.latitude = station.latitudeDeg;
+  observer.altitude = station.heightM;
+  observer.geodeticToFixed();
+  std::fill(out.begin(), out.end(), kNaN);
+  std::fill(visible.begin(), visible.end(), std::uint8_t{0});
+  std::size_t seen = 0;
+  std::array<double, kMaxValuesPerEpoch> values{};
+  for (std::size_t j = 0; j < predicted && j < epochs.size(); ++j) {
+    const TYPE_T& t = epochs[j];
+    const State6 sat = record.getPVCartesian(t, discard());
+    const State6 site = inertialStationState(t.mjd, observer.fixedPosition, context);
+    const Mat3 m = context.inertialToFixed(t.mjd);
+    Vec3 satFixed{};
+    for (int r = 0; r < 3; ++r) satFixed[r] = m[r][0] * sat[0] + m[r][1] * sat[1] + m[r][2] * sat[2];
+    values.fill(0.0);
+    // The mask as a scenario applies it, from the given elevation.
+    if (!stationObservationValues(type, sat, site, satFixed, observer, true, minElevationDeg * kRadiansPerDegree,
+                                  values)) {
+      continue;
+    }
+    for (std::size_t c = 0; c < k; ++c) {
+      out[j * k + c] = canonicalToFileUnits(descriptor.components[c].quantity, values[c]);
+    }
+    visible[j] = 1;
+    ++seen;
+  }
+  return seen;
 }
 
 // ---- scenarios ----

@@ -246,6 +246,35 @@ StateKm convertFrame(const Data& data, const StateKm& state, const Epoch& epoch,
 // The frame names convertFrame knows.
 std::vector<std::string> frameNames();
 
+// ---- Observations of a satellite from a station --------------------------
+
+// A ground station: geodetic longitude (east) and latitude in degrees and
+// height in metres on the stations' ellipsoid (equatorial radius
+// 6378136.3 m, e^2 = 0.006694398107902882).
+struct Station {
+  double longitudeDeg = 0.0;
+  double latitudeDeg = 0.0;
+  double heightM = 0.0;
+};
+
+// Observation types by code: 11 right ascension and declination (J2000),
+// 12 azimuth, elevation, range, range rate, 13 range, 14 position and
+// velocity (J2000), 15 position, 16 azimuth and elevation, 17 range and
+// range rate. Values in degrees, metres and m/s, as in the observation
+// files of a scenario run.
+// The number of values one epoch of `type` has; throws KestaError for a
+// code that is no type.
+std::size_t observationValueCount(int type);
+
+// Predicts `satellite` at the epochs of `grid` and forms the observations
+// of type `type` seen from `station` at each: `out` receives grid.count rows
+// of observationValueCount(type) values, NaN where the satellite is below
+// `minElevationDeg` (give -90 for no mask) or not predicted (decay);
+// `visible` one flag per epoch. Returns how many epochs have values.
+std::size_t observeFromStation(const Data& data, const Satellite& satellite, const Station& station, int type,
+                               const EpochGrid& grid, double minElevationDeg, std::span<double> out,
+                               std::span<std::uint8_t> visible);
+
 // ---- Scenarios: observations and orbit determination --------------------
 
 // The folders of a scenario run: the input files (object_satelliteScenario,
