@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kesta/core/kesta_error.h"
+#include "kesta/core/stop.h"  // DataFileError
 
 namespace kesta {
 class DataContext;
