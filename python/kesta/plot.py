@@ -149,22 +149,13 @@ def access_timeline(accesses, path=None, gap_seconds=None, title=None):
 
 def read_observation_folder(folder):
     """The epochs of every observation file of a scenario run's output
-    folder (files/output/obsData/): mapping file stem -> MJD (UTC) array."""
+    folder (files/output/obsData/): mapping file stem -> MJD (UTC) array,
+    ready for :func:`access_timeline`."""
     import pathlib
 
-    out = {}
-    for f in sorted(pathlib.Path(folder).glob("*.txt")):
-        mjd = []
-        for line in f.read_text().splitlines():
-            parts = line.split()
-            if len(parts) >= 3:
-                try:
-                    day, sec = int(parts[0]), float(parts[1])
-                except ValueError:
-                    continue
-                mjd.append(day + sec / 86400.0)
-        out[f.stem] = np.array(mjd)
-    return out
+    from . import read_observation_file
+
+    return {f.stem: read_observation_file(f)[0] for f in sorted(pathlib.Path(folder).glob("*.txt"))}
 
 
 _ITERATION = re.compile(r"^\s*o_o iteration\s+(\d+)")

@@ -40,6 +40,11 @@ def test_observations_equal_the_program_files(program, two_dirs, data, monkeypat
         mjd, values = result.observations[path.stem]
         assert len(mjd) == values.shape[0] and np.isfinite(values).all()
     assert "simulate observation" in result.console
+    # The access timeline of the run, from its folder.
+    epochs = kesta.plot.read_observation_folder(by_python / "files/output/obsData")
+    assert {k: len(v) for k, v in epochs.items()} == {k: len(v[0]) for k, v in result.observations.items()}
+    kesta.plot.access_timeline(epochs, by_python / "timeline.png")
+    assert (by_python / "timeline.png").read_bytes()[:4] == b"\x89PNG"
 
 
 def test_orbit_determination_equals_the_program(program, two_dirs, data, monkeypatch):
