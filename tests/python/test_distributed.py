@@ -24,8 +24,9 @@ import kesta.distributed as kd  # noqa: E402
 CATALOGUE = FIXTURES / "tle" / "catalogue.tle"
 START_UP_S = 90
 EPOCH = np.datetime64("2021-03-01T00:00:00")
-# A day at 10 min.
-TIMES = np.datetime64("2021-03-01T00:00:00") + np.arange(145) * np.timedelta64(600, "s")
+# A day at 10 min from each element set's epoch.
+MINUTES = np.arange(145) * 10.0
+pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
 
 
 # ---- the cluster ---------------------------------------------------------------
@@ -131,7 +132,7 @@ def catalogue():
 
 @pytest.fixture(scope="module")
 def catalogue_local(catalogue):
-    return kesta.sgp4(catalogue, TIMES, frame="J2000", data=DATA_DIR)
+    return kesta.sgp4(catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR)
 
 
 SATELLITES = np.array([[6878.137, 0.001, 97.4, 120, 90, 0],
@@ -143,7 +144,7 @@ SATELLITES = np.array([[6878.137, 0.001, 97.4, 120, 90, 0],
                        [6470.0, 0.001, 30.0, 0, 0, 0],  # perigee below 100 km: stops at once
                        [8000.0, 0.05, 98.0, 45, 45, 45]])
 FORCES = kesta.ForceModel.full(8)
-NUMERICAL = dict(step=300.0, count=37, forces=FORCES)  # 3 hours
+NUMERICAL = dict(step=300.0, count=289, forces=FORCES)  # a day
 
 
 @pytest.fixture(scope="module")
@@ -161,10 +162,10 @@ def same(a, b):
 # ---- gathered results ------------------------------------------------------------
 
 def test_catalogue_gathered_equals_local(client, catalogue, catalogue_local):
-    states, status = kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=100)
+    states, status = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=100)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
-    # The catalogue holds sets that fail, and they fail alike.
-    assert (status != 0).any() and (status == 0).sum() > 1900
+    # The catalogue holds sets that fail to start and to propagate, and they fail alike.
+    assert set(np.unique(status)) == {0, 1, 2} and (status == 0).sum() > 1500
     # Both workers took part and each keeps one Data for the directory.
     cached = client.run(kd.cached_data_directories)
     assert len(cached) == 2 and all(v == [str(DATA_DIR) + "/"] for v in cached.values())
@@ -188,14 +189,14 @@ def test_bad_input_is_refused_before_any_task(client):
     with pytest.raises(kesta.ArgumentError):
         kd.predict(client, SATELLITES[:, :5], EPOCH, step=60, count=2)
     with pytest.raises(kesta.ArgumentError):
-        kd.sgp4(client, CATALOGUE, TIMES, chunk=0)
+        kd.sgp4(client, CATALOGUE, MINUTES, since_epoch="minutes", chunk=0)
 
 
 # ---- written chunks and resume --------------------------------------------------
 
 def test_written_chunks_resume_and_skip_stale_temporaries(client, catalogue, catalogue_local, tmp_path):
     out = tmp_path / "run"
-    manifest = kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=250, output=out)
+    manifest = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
     assert manifest["written"] == 9 and manifest["shape"] == [2013, 145, 6]
     assert manifest["chunks"][-1] == [2000, 2013]
     states, status = kd.load(out)
@@ -211,19 +212,19 @@ def test_written_chunks_resume_and_skip_stale_temporaries(client, catalogue, cat
     kept = {p.name: p.stat().st_mtime_ns for p in out.glob("states-*.npy")}
     with pytest.raises(kesta.ArgumentError, match="chunk 3"):
         kd.load(out)
-    again = kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=250, output=out)
+    again = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
     assert again["written"] == 2
     assert {p.name: p.stat().st_mtime_ns for p in out.glob("states-*.npy") if p.name in kept} == kept
     states, status = kd.load(out)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
     # Nothing left to do.
-    assert kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=250, output=out)["written"] == 0
+    assert kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)["written"] == 0
 
     # A folder of another run is refused, not mixed.
     with pytest.raises(kesta.ArgumentError, match="another run"):
-        kd.sgp4(client, catalogue, TIMES[:10], frame="J2000", data=DATA_DIR, chunk=250, output=out)
+        kd.sgp4(client, catalogue, MINUTES[:10], since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
     with pytest.raises(kesta.ArgumentError, match="another run"):
-        kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=100, output=out)
+        kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=100, output=out)
 
 
 # ---- a worker killed during a run --------------------------------------------------
@@ -241,6 +242,7 @@ def run_killing_a_worker(client, cluster, name, work):
             assert time.monotonic() < deadline and not future.done(), "the third worker got no task"
             time.sleep(0.02)
         victim.kill()
+        assert not future.done()
         victim.wait(timeout=10)
         return future.result(timeout=120)
 
@@ -255,7 +257,7 @@ def test_worker_killed_mid_run_written_catalogue(client, cluster, catalogue, cat
     out = tmp_path / "run"
     manifest = run_killing_a_worker(
         client, cluster, "victim-b",
-        lambda: kd.sgp4(client, catalogue, TIMES, frame="J2000", data=DATA_DIR, chunk=50, output=out))
+        lambda: kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=50, output=out))
     assert manifest["written"] == 41
     states, status = kd.load(out)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
