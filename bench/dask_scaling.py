@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Scaling of kesta.distributed on a Dask cluster of this machine.
 
-    PYTHONPATH=build-tests/python bench/dask_scaling.py [--satellites 8] [--hours 6] [--repeat 5]
+    PYTHONPATH=build-tests/python bench/dask_scaling.py [--satellites 8] [--hours 24] [--repeat 15]
 
 Prints, as JSON lines:
 
@@ -12,8 +12,10 @@ Prints, as JSON lines:
 * ``chunk``: one chunk of 100 SGP4 objects x 1,440 times (a day at 1 min,
   TEME, from the shipped catalogue) as a Dask task against the same call
   made locally: the task gathered (states sent back, 6.9 MB), the task
-  returning only the status (as when workers write their chunks), and the
-  local call; medians of --repeat, and the overhead per chunk.
+  returning only the status (as when workers write their chunks) with the
+  time the work took inside it, and the local call; medians of --repeat.
+  The overhead per chunk is the round trip beyond the work in the task,
+  over the local call; and the round trip of an empty task.
 * ``satellite_day``: CPU seconds of one satellite-day with the full model
   (field 50x50) locally, for the cost estimate of a catalogue.
 * the load average of the machine before and after.
@@ -54,14 +56,17 @@ def catalogue(objects):
 
 
 def status_only(*args):
-    return kd._sgp4_chunk(*args)[1]
+    """The chunk on the worker; returns its status and the seconds spent."""
+    t0 = time.perf_counter()
+    status = kd._sgp4_chunk(*args)[1]
+    return status, time.perf_counter() - t0
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--satellites", type=int, default=8)
-    p.add_argument("--hours", type=float, default=6.0)
-    p.add_argument("--repeat", type=int, default=5)
+    p.add_argument("--hours", type=float, default=24.0)
+    p.add_argument("--repeat", type=int, default=15)
     args = p.parse_args()
     from distributed import Client, LocalCluster
 
@@ -72,6 +77,7 @@ def main():
     forces = kesta.ForceModel.full(8)
     grid = dict(step=60.0, count=int(args.hours * 60) + 1, forces=forces)
 
+    kesta.predict(sats[:1], EPOCH, data=data, step=60.0, count=3, forces=forces)  # tables read
     t0 = time.perf_counter()
     local, _ = kesta.predict(sats, EPOCH, data=data, **grid)
     local_s = time.perf_counter() - t0
@@ -98,7 +104,7 @@ def main():
     chunk_args = (cat.lines(), t, True, "TEME", 72, None)
     with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
                       dashboard_address=None) as cluster, Client(cluster) as client:
-        local_times, gathered, status_times = [], [], []
+        local_times, gathered, status_times, in_task, noop = [], [], [], [], []
         client.submit(kd._sgp4_chunk, *chunk_args, pure=False).result()  # warm
         for _ in range(args.repeat):
             t0 = time.perf_counter()
@@ -108,12 +114,19 @@ def main():
             client.submit(kd._sgp4_chunk, *chunk_args, pure=False).result()
             gathered.append(time.perf_counter() - t0)
             t0 = time.perf_counter()
-            client.submit(status_only, *chunk_args, pure=False).result()
+            _, spent = client.submit(status_only, *chunk_args, pure=False).result()
             status_times.append(time.perf_counter() - t0)
-    loc, gat, sta = (statistics.median(x) for x in (local_times, gathered, status_times))
+            in_task.append(spent)
+            t0 = time.perf_counter()
+            client.submit(len, "", pure=False).result()
+            noop.append(time.perf_counter() - t0)
+    loc, gat, sta, ins = (statistics.median(x) for x in (local_times, gathered, status_times, in_task))
+    # Overhead: the round trip of a task beyond the work done in it, against the local call.
+    beyond = statistics.median(a - b for a, b in zip(status_times, in_task))
     print(json.dumps({"chunk": {"objects": 100, "times": 1440, "local_s": loc, "task_gathered_s": gat,
-                                "task_status_only_s": sta, "overhead_gathered": gat / loc - 1,
-                                "overhead_status_only": sta / loc - 1}}), flush=True)
+                                "task_status_only_s": sta, "work_in_task_s": ins, "round_trip_beyond_work_s": beyond,
+                                "overhead_per_chunk": beyond / loc, "empty_task_s": statistics.median(noop), "overhead_gathered": gat / loc - 1}}),
+          flush=True)
 
     c0 = time.process_time()
     kesta.predict(sats[0], EPOCH, step=60.0, count=1441, forces=kesta.ForceModel.full(50), data=data)

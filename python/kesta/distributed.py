@@ -14,7 +14,9 @@ Two ways to get the result:
 * written: with ``output=FOLDER`` each worker writes its chunks as NumPy
   ``.npy`` files into FOLDER (which every worker must see, e.g. a shared
   file system), beside ``manifest.json``; the call returns the manifest and
-  :func:`load` reads the result (memory-mapped).
+  :func:`load` reads the result back as one array; each chunk file is also
+  a plain ``.npy`` file that ``numpy.load`` opens (``mmap_mode="r"`` for
+  one chunk at a time).
 
 The output folder holds::
 
@@ -300,7 +302,7 @@ def predict(client, elements, epoch, *, step=None, count=None, end=None, times=N
     return _run(client, "predict", _predict_chunk, args, bounds, (n, count_out, 6), inputs, output, key)
 
 
-def load(folder, mmap=True):
+def load(folder):
     """The ``(states, status)`` of a folder written with ``output=``: states
     float64 (objects, times, 6), status int32 (objects,). Raises
     ArgumentError naming the first chunk not yet written."""
@@ -315,6 +317,6 @@ def load(folder, mmap=True):
         states_name, status_name = _chunk_names(i)
         if not os.path.exists(os.path.join(folder, states_name)):
             raise ArgumentError(f"{folder}: chunk {i} ({states_name}) is not written", 16, "kesta.distributed.load")
-        states[a:b] = np.load(os.path.join(folder, states_name), mmap_mode="r" if mmap else None)
+        states[a:b] = np.load(os.path.join(folder, states_name), mmap_mode="r")
         status[a:b] = np.load(os.path.join(folder, status_name))
     return states, status
