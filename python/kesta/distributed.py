@@ -46,6 +46,7 @@ in a local run; it does not fail the task.
 import hashlib
 import json
 import os
+import re
 import threading
 import uuid
 
@@ -53,7 +54,7 @@ import numpy as np
 
 import kesta
 from . import _kesta
-from .errors import ArgumentError
+from .errors import ArgumentError, DataFileError, KestaError
 
 __all__ = ["sgp4", "predict", "load", "MANIFEST", "FORMAT"]
 
@@ -105,10 +106,18 @@ def _sgp4_chunk(lines, times, mjd, frame, gravity, directory):
     return _kesta.sgp4(data, core, times, mjd, str(frame), int(gravity), 1, None, None)
 
 
-def _predict_chunk(elements, day, seconds, scale, forces, names, grid, tday, tsec, directory):
+def _predict_chunk(first, elements, day, seconds, scale, forces, names, grid, tday, tsec, directory):
     force_list = [kesta.ForceModel(**f) for f in forces]
-    return _kesta.predict(_data_on_worker(directory)._data, elements, day, seconds, scale, force_list, names, grid,
-                          tday, tsec, scale, 1)
+    try:
+        return _kesta.predict(_data_on_worker(directory)._data, elements, day, seconds, scale, force_list, names,
+                              grid, tday, tsec, scale, 1)
+    except KestaError as e:
+        # The library counts satellites from 1 within the call; name the
+        # satellite by its place in the whole list, as the local call does.
+        def renumber(text):
+            return re.sub(r"^satellite (\d+):", lambda m: f"satellite {int(m.group(1)) + first}:", text)
+
+        raise type(e)(renumber(str(e)), e.code, e.routine, renumber(e.text)) from None
 
 
 def _chunk_names(index):
@@ -159,12 +168,24 @@ def _sha256(*parts):
     return h.hexdigest()
 
 
-def _run(client, kind, compute, chunk_args, bounds, shape, inputs, output, key):
+def _gather(client, futures):
+    """The futures' results; the first error cancels the tasks not yet done."""
+    try:
+        return client.gather(futures)
+    except BaseException:
+        client.cancel(futures)
+        raise
+
+
+def _run(client, kind, compute, chunk_args, bounds, shape, inputs, output):
     """Submits one task per chunk; gathers the result or writes it."""
+    # Keys of this call alone: a task of an earlier call (say one whose chunk
+    # file was removed since) is never taken for this one.
+    token = uuid.uuid4().hex[:16]
     if output is None:
-        futures = [client.submit(compute, *args, key=f"kesta-{kind}-{key[:16]}-{i}", pure=False)
+        futures = [client.submit(compute, *args, key=f"kesta-{kind}-{token}-{i}")
                    for i, args in enumerate(chunk_args)]
-        parts = client.gather(futures)
+        parts = _gather(client, futures)
         states = np.empty(shape, dtype=np.float64)
         status = np.empty(shape[0], dtype=np.int32)
         for (a, b), (s, st) in zip(bounds, parts):
@@ -192,9 +213,9 @@ def _run(client, kind, compute, chunk_args, bounds, shape, inputs, output, key):
             f.write("\n")
         os.replace(tmp, path)
     todo = [i for i in range(len(bounds)) if not os.path.exists(os.path.join(folder, _chunk_names(i)[0]))]
-    futures = [client.submit(_write_chunk, folder, i, compute, *chunk_args[i],
-                             key=f"kesta-{kind}-write-{key[:16]}-{i}", pure=False) for i in todo]
-    client.gather(futures)
+    futures = [client.submit(_write_chunk, folder, i, compute, *chunk_args[i], key=f"kesta-{kind}-{token}-{i}")
+               for i in todo]
+    _gather(client, futures)
     manifest["written"] = len(todo)
     return manifest
 
@@ -236,9 +257,8 @@ def sgp4(client, catalogue, times, *, chunk=100, frame="TEME", gravity=72, since
     args = [(lines[a:b], t, mjd, str(frame), int(gravity), directory) for a, b in bounds]
     inputs = {"elements_sha256": _sha256("\n".join(a + "\n" + b for a, b in lines)),
               "times_sha256": _sha256(t), "since_epoch": bool(not mjd), "frame": str(frame).upper(),
-              "gravity": int(gravity)}
-    key = _sha256(json.dumps(inputs, sort_keys=True), str(bounds))
-    return _run(client, "sgp4", _sgp4_chunk, args, bounds, (len(lines), t.size, 6), inputs, output, key)
+              "gravity": int(gravity), "data": directory}
+    return _run(client, "sgp4", _sgp4_chunk, args, bounds, (len(lines), t.size, 6), inputs, output)
 
 
 def predict(client, elements, epoch, *, step=None, count=None, end=None, times=None, forces=None, names=None,
@@ -293,13 +313,22 @@ def predict(client, elements, epoch, *, step=None, count=None, end=None, times=N
         tday, tsec = empty, empty
         count_out = int(count)
     directory = _directory_of(data)
+    # Every record checked here first, as the local call checks them before
+    # any work (an output list without epochs costs microseconds per
+    # satellite): a refused satellite refuses the call with the local
+    # message, before any task. Skipped when this process has no data.
+    try:
+        check_data = kesta._data(data)
+    except DataFileError:
+        check_data = None
+    if check_data is not None:
+        _kesta.predict(check_data, el, day, seconds, scale, force_list, name_list, None, empty, empty, scale, 1)
     bounds = _bounds(n, chunk)
-    args = [(el[a:b], day[a:b], seconds[a:b], scale, fields[a:b], name_list[a:b], grid, tday, tsec, directory)
+    args = [(a, el[a:b], day[a:b], seconds[a:b], scale, fields[a:b], name_list[a:b], grid, tday, tsec, directory)
             for a, b in bounds]
     inputs = {"elements_sha256": _sha256(el, day, seconds), "times_sha256": _sha256(str(grid), tday, tsec),
-              "forces_sha256": _sha256(json.dumps(fields, sort_keys=True)), "scale": scale}
-    key = _sha256(json.dumps(inputs, sort_keys=True), str(bounds))
-    return _run(client, "predict", _predict_chunk, args, bounds, (n, count_out, 6), inputs, output, key)
+              "forces_sha256": _sha256(json.dumps(fields, sort_keys=True)), "scale": scale, "data": directory}
+    return _run(client, "predict", _predict_chunk, args, bounds, (n, count_out, 6), inputs, output)
 
 
 def load(folder):

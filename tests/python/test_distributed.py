@@ -261,3 +261,21 @@ def test_worker_killed_mid_run_written_catalogue(client, cluster, catalogue, cat
     assert manifest["written"] == 41
     states, status = kd.load(out)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
+
+
+def test_refused_satellite_refuses_the_call_as_locally(client):
+    bad = SATELLITES.copy()
+    bad[5, 1] = 1.5  # a hyperbola
+    with pytest.raises(kesta.ArgumentError) as local:
+        kesta.predict(bad, EPOCH, data=DATA_DIR, **NUMERICAL)
+    with pytest.raises(kesta.ArgumentError) as remote:
+        kd.predict(client, bad, EPOCH, data=DATA_DIR, **NUMERICAL)
+    assert str(remote.value) == str(local.value) and "satellite 6:" in str(local.value)
+    # Checked on the worker too (a client without the data checks nothing
+    # itself): the satellite keeps its number in the whole list.
+    day, seconds, _ = kesta._split_epochs(np.repeat(EPOCH, 4))
+    with pytest.raises(kesta.ArgumentError) as worker:
+        client.submit(kd._predict_chunk, 4, bad[4:8], day, seconds, "UTC",
+                      [{n: getattr(FORCES, n) for n in kesta.ForceModel._FIELDS}] * 4, [""] * 4,
+                      (day[0], seconds[0], 60.0, 2), np.zeros(0), np.zeros(0), str(DATA_DIR)).result()
+    assert str(worker.value).startswith("satellite 6:")
