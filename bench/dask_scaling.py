@@ -8,7 +8,9 @@ Prints, as JSON lines:
 * ``numerical``: a list of satellites (full force model, field 8x8, the
   given hours at 60 s output), one satellite per task, wall time on one
   worker and on two workers (separate processes, one thread each) and the
-  speedup; also the local call on one thread.
+  speedup; also the local call on one thread, and the share of a core
+  each worker got (its CPU time over the wall time: below 1 on a machine
+  loaded by other work, which then bounds the speedup).
 * ``chunk``: one chunk of 100 SGP4 objects x 1,440 times (a day at 1 min,
   TEME, from the shipped catalogue) as a Dask task against the same call
   made locally: the task gathered (states sent back, 6.9 MB), the task
@@ -82,21 +84,27 @@ def main():
     local, _ = kesta.predict(sats, EPOCH, data=data, **grid)
     local_s = time.perf_counter() - t0
 
-    walls = {}
+    walls, cpu_share = {}, {}
     for workers in (1, 2):
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
                           dashboard_address=None) as cluster, Client(cluster) as client:
             kd.predict(client, sats[:workers], EPOCH, data=str(DATA), step=60.0, count=3, forces=forces)  # warm
-            times = []
+            times, shares = [], []
             for _ in range(max(1, args.repeat // 2)):
+                cpu0 = sum(client.run(time.process_time).values())
                 t0 = time.perf_counter()
                 states, _ = kd.predict(client, sats, EPOCH, data=str(DATA), **grid)
                 times.append(time.perf_counter() - t0)
+                cpu = sum(client.run(time.process_time).values()) - cpu0
+                shares.append(cpu / (workers * times[-1]))
                 assert states.tobytes() == local.tobytes()
             walls[workers] = statistics.median(times)
+            cpu_share[workers] = statistics.median(shares)
     print(json.dumps({"numerical": {"satellites": args.satellites, "hours": args.hours, "local_s": local_s,
                                     "one_worker_s": walls[1], "two_workers_s": walls[2],
-                                    "speedup": walls[1] / walls[2]}}), flush=True)
+                                    "speedup": walls[1] / walls[2],
+                                    "cpu_share_one_worker": cpu_share[1], "cpu_share_two_workers": cpu_share[2]}}),
+          flush=True)
 
     cat = catalogue(100)
     times = np.datetime64("2021-03-01T00:00:00") + np.arange(1440) * np.timedelta64(60, "s")
