@@ -233,8 +233,11 @@ def run_killing_a_worker(client, cluster, name, work):
     """Starts a third worker, runs ``work()`` and kills that worker (SIGKILL)
     once it is busy with a task and some task has finished elsewhere."""
     victim = cluster.start_worker(name)
-    client.wait_for_workers(3, timeout=START_UP_S)
-    address = next(a for a, w in client.scheduler_info()["workers"].items() if w.get("name") == name)
+    deadline = time.monotonic() + START_UP_S
+    while not (address := next((a for a, w in client.scheduler_info()["workers"].items() if w.get("name") == name),
+                               None)):
+        assert time.monotonic() < deadline and victim.poll() is None, f"worker {name} did not start"
+        time.sleep(0.2)
     with concurrent.futures.ThreadPoolExecutor(1) as pool:
         future = pool.submit(work)
         deadline = time.monotonic() + 60
