@@ -133,7 +133,8 @@ def main():
     beyond = statistics.median(a - b for a, b in zip(status_times, in_task))
     print(json.dumps({"chunk": {"objects": 100, "times": 1440, "local_s": loc, "task_gathered_s": gat,
                                 "task_status_only_s": sta, "work_in_task_s": ins, "round_trip_beyond_work_s": beyond,
-                                "overhead_per_chunk": beyond / loc, "empty_task_s": statistics.median(noop), "overhead_gathered": gat / loc - 1}}),
+                                "overhead_per_chunk": beyond / loc, "empty_task_s": statistics.median(noop),
+                                "overhead_gathered": gat / loc - 1}}),
           flush=True)
 
     c0 = time.process_time()

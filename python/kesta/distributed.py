@@ -90,7 +90,11 @@ def _directory_of(data):
         return None
     if isinstance(data, kesta.Data):
         return data.directory
-    return kesta.Data(data).directory
+    try:
+        return kesta.Data(data).directory
+    except DataFileError:
+        # Not here, but perhaps on the workers: they check it.
+        return os.fspath(data)
 
 
 # ---- the tasks (run on the workers) -----------------------------------------
@@ -220,7 +224,7 @@ def _run(client, kind, compute, chunk_args, bounds, shape, inputs, output):
     return manifest
 
 
-def sgp4(client, catalogue, times, *, chunk=100, frame="TEME", gravity=72, since_epoch=None, data=None,
+def sgp4(client, catalogue, times, *, chunk=500, frame="TEME", gravity=72, since_epoch=None, data=None,
          output=None):
     """:func:`kesta.sgp4` of a catalogue on the workers of a Dask client.
 
@@ -228,8 +232,8 @@ def sgp4(client, catalogue, times, *, chunk=100, frame="TEME", gravity=72, since
         client: a ``dask.distributed.Client``.
         catalogue, times, frame, gravity, since_epoch, data: as for
             :func:`kesta.sgp4` (data: a directory every worker sees).
-        chunk: element sets per task (100: a few tens of ms of work per task
-            for a day at 1 min, well above the scheduler's cost per task).
+        chunk: element sets per task (500: about half a second of work for
+            a day at 1 min, against some 10-20 ms of scheduling per task).
         output: None to gather ``(states, status)``; or a folder for the
             chunk files (see the module notes), the manifest dict returned.
     """
@@ -270,7 +274,8 @@ def predict(client, elements, epoch, *, step=None, count=None, end=None, times=N
         elements, epoch, step, count, end, times, forces, names, scale, data:
             as for :func:`kesta.predict`; elements (n, 6). The grid of
             ``step`` is formed from the first satellite's epoch, as locally.
-        chunk: satellites per task (1: a numerical satellite is long work).
+        chunk: satellites per task (1; a satellite-day with the full model
+            is about 0.2 s of work, so take some for long lists).
         output: None to gather ``(states, status)``; or a folder for the
             chunk files (see the module notes), the manifest dict returned.
     """

@@ -26,6 +26,7 @@ START_UP_S = 90
 EPOCH = np.datetime64("2021-03-01T00:00:00")
 # A day at 10 min from each element set's epoch.
 MINUTES = np.arange(145) * 10.0
+SGP4 = dict(since_epoch="minutes", frame="J2000", data=DATA_DIR)
 pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
 
 
@@ -132,7 +133,7 @@ def catalogue():
 
 @pytest.fixture(scope="module")
 def catalogue_local(catalogue):
-    return kesta.sgp4(catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR)
+    return kesta.sgp4(catalogue, MINUTES, **SGP4)
 
 
 SATELLITES = np.array([[6878.137, 0.001, 97.4, 120, 90, 0],
@@ -162,7 +163,7 @@ def same(a, b):
 # ---- gathered results ------------------------------------------------------------
 
 def test_catalogue_gathered_equals_local(client, catalogue, catalogue_local):
-    states, status = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=100)
+    states, status = kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=100)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
     # The catalogue holds sets that fail to start and to propagate, and they fail alike.
     assert set(np.unique(status)) == {0, 1, 2} and (status == 0).sum() > 1500
@@ -196,7 +197,7 @@ def test_bad_input_is_refused_before_any_task(client):
 
 def test_written_chunks_resume_and_skip_stale_temporaries(client, catalogue, catalogue_local, tmp_path):
     out = tmp_path / "run"
-    manifest = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
+    manifest = kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=250, output=out)
     assert manifest["written"] == 9 and manifest["shape"] == [2013, 145, 6]
     assert manifest["chunks"][-1] == [2000, 2013]
     states, status = kd.load(out)
@@ -212,19 +213,20 @@ def test_written_chunks_resume_and_skip_stale_temporaries(client, catalogue, cat
     kept = {p.name: p.stat().st_mtime_ns for p in out.glob("states-*.npy")}
     with pytest.raises(kesta.ArgumentError, match="chunk 3"):
         kd.load(out)
-    again = kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
+    again = kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=250, output=out)
     assert again["written"] == 2
     assert {p.name: p.stat().st_mtime_ns for p in out.glob("states-*.npy") if p.name in kept} == kept
     states, status = kd.load(out)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
     # Nothing left to do.
-    assert kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)["written"] == 0
+    again = kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=250, output=out)
+    assert again["written"] == 0
 
     # A folder of another run is refused, not mixed.
     with pytest.raises(kesta.ArgumentError, match="another run"):
-        kd.sgp4(client, catalogue, MINUTES[:10], since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=250, output=out)
+        kd.sgp4(client, catalogue, MINUTES[:10], **SGP4, chunk=250, output=out)
     with pytest.raises(kesta.ArgumentError, match="another run"):
-        kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=100, output=out)
+        kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=100, output=out)
 
 
 # ---- a worker killed during a run --------------------------------------------------
@@ -260,7 +262,7 @@ def test_worker_killed_mid_run_written_catalogue(client, cluster, catalogue, cat
     out = tmp_path / "run"
     manifest = run_killing_a_worker(
         client, cluster, "victim-b",
-        lambda: kd.sgp4(client, catalogue, MINUTES, since_epoch="minutes", frame="J2000", data=DATA_DIR, chunk=50, output=out))
+        lambda: kd.sgp4(client, catalogue, MINUTES, **SGP4, chunk=50, output=out))
     assert manifest["written"] == 41
     states, status = kd.load(out)
     assert same(states, catalogue_local[0]) and same(status, catalogue_local[1])
