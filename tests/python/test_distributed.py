@@ -172,8 +172,12 @@ def test_catalogue_gathered_equals_local(client, catalogue, catalogue_local):
     assert len(cached) == 2 and all(v == [str(DATA_DIR) + "/"] for v in cached.values())
 
 
-def test_satellite_list_gathered_equals_local(client, numerical_local):
+def test_satellite_list_gathered_and_written_equal_local(client, numerical_local, tmp_path):
     states, status = kd.predict(client, SATELLITES, EPOCH, data=DATA_DIR, **NUMERICAL)
+    assert same(states, numerical_local[0]) and same(status, numerical_local[1])
+    manifest = kd.predict(client, SATELLITES, EPOCH, data=DATA_DIR, chunk=3, output=tmp_path, **NUMERICAL)
+    assert manifest["chunks"] == [[0, 3], [3, 6], [6, 8]] and manifest["shape"] == [8, 289, 6]
+    states, status = kd.load(tmp_path)
     assert same(states, numerical_local[0]) and same(status, numerical_local[1])
 
 
@@ -191,6 +195,12 @@ def test_bad_input_is_refused_before_any_task(client):
         kd.predict(client, SATELLITES[:, :5], EPOCH, step=60, count=2)
     with pytest.raises(kesta.ArgumentError):
         kd.sgp4(client, CATALOGUE, MINUTES, since_epoch="minutes", chunk=0)
+
+
+def test_data_directory_missing_on_the_workers(client, tmp_path):
+    # The caller lacks it too, so the workers are the ones to say so.
+    with pytest.raises(kesta.DataFileError, match="nowhere"):
+        kd.predict(client, SATELLITES[:2], EPOCH, step=60, count=2, data=tmp_path / "nowhere")
 
 
 # ---- written chunks and resume --------------------------------------------------
