@@ -22,6 +22,7 @@
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/progress.h"
 #include "kesta/core/stop.h"
+#include "kesta/tle/sgp4_batch.h"
 #include "kesta/tle/sgp4_driver.h"
 #include "kesta/tle/tle_lines.h"
 
@@ -208,9 +209,32 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
     return RecordOutcome::InitFailed;
   }
 
+  // The states at every time at once through the vector SGP4 (several times
+  // per register for a near-Earth object), then checked time by time in
+  // order: the first failure ends the ephemeris as a time-by-time run would.
+  // The buffers belong to the thread and keep their storage between records.
+  thread_local std::vector<double> minutes;
+  thread_local std::vector<Vec3> positions, velocities;
+  thread_local std::vector<Sgp4Error> errors;
+  if (settings.vectorSgp4) {
+    minutes.resize(m);
+    positions.resize(m);
+    velocities.resize(m);
+    errors.resize(m);
+    for (std::size_t j = 0; j < m; ++j) minutes[j] = tsince(j);
+    propagateTimes(model, minutes, positions, velocities, errors);
+  }
   for (std::size_t j = 0; j < m; ++j) {
     Vec3 r, v;
-    if (const Sgp4Error failure = model.propagate(tsince(j), r, v); failure != Sgp4Error::None) {
+    Sgp4Error failure;
+    if (settings.vectorSgp4) {
+      r = positions[j];
+      v = velocities[j];
+      failure = errors[j];
+    } else {
+      failure = model.propagate(tsince(j), r, v);
+    }
+    if (failure != Sgp4Error::None) {
       warnAt(log,
              "SGP4 error " + std::to_string(static_cast<int>(failure)) + " (" + sgp4ErrorText(failure) +
                  "); its later times are left out",
