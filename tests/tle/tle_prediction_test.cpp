@@ -231,6 +231,67 @@ TEST(TlePrediction, ThreadsGiveTheSameResults) {
   }
 }
 
+// The vector SGP4 (each record over its times in vector lanes) against one
+// call of the scalar model per time, on the shipped catalogue with its
+// failing records (a decay, refused elements, records that stop part way):
+// the same console lines, failure counts, valid columns and not-a-number
+// columns, and every state within 1 um and 1 nm/s; on one and two threads, in
+// TEME at days from each epoch and in J2000 at shared MJD instants.
+TEST(TlePrediction, VectorModelMatchesScalarModel) {
+  std::vector<double> days, mjds;
+  for (int k = -20; k <= 144; ++k) days.push_back(k * 10.0 / 1440.0);  // -200 min to one day by 10 min
+  for (int k = 0; k <= 72; ++k) mjds.push_back(53700.0 + k * 20.0 / 1440.0);
+  struct Case {
+    int frame;
+    const std::vector<double>* times;
+  };
+  for (const Case& c : {Case{2, &days}, Case{1, &mjds}}) {
+    for (const int threads : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "frame " << c.frame << ", threads " << threads);
+      std::ostringstream scalarConsole, vectorConsole;
+      std::vector<TYPE_TLE> scalar = catalogue(scalarConsole), vector = catalogue(vectorConsole);
+      scalarConsole.str("");
+      vectorConsole.str("");
+      TleOptions so(scalarConsole), vo(vectorConsole);
+      TlePredictionSettings s = quietSettings();
+      s.threads = threads;
+      s.vectorSgp4 = false;
+      const TlePredictionResult sr =
+          TLE_orbitPrediction(static_cast<std::int32_t>(scalar.size()), scalar, *c.times, c.frame, false, false, so, s);
+      s.vectorSgp4 = true;
+      const TlePredictionResult vr =
+          TLE_orbitPrediction(static_cast<std::int32_t>(vector.size()), vector, *c.times, c.frame, false, false, vo, s);
+      EXPECT_EQ(vectorConsole.str(), scalarConsole.str());
+      EXPECT_EQ(vr.failureMarker, sr.failureMarker);
+      EXPECT_EQ(vr.failedRecords, sr.failedRecords);
+      EXPECT_EQ(vr.partialRecords, sr.partialRecords);
+      EXPECT_GE(sr.partialRecords, 1);
+      double worstKm = 0.0, worstKmS = 0.0;
+      int compared = 0;
+      for (std::size_t i = 0; i < scalar.size(); ++i) {
+        EXPECT_EQ(vector[i].ephValidColumns, scalar[i].ephValidColumns) << i;
+        ASSERT_EQ(vector[i].eph.has_value(), scalar[i].eph.has_value()) << i;
+        if (!scalar[i].eph) continue;
+        for (std::size_t j = 0; j < scalar[i].eph->size(); ++j) {
+          const auto& a = (*scalar[i].eph)[j];
+          const auto& b = (*vector[i].eph)[j];
+          EXPECT_EQ(a[0], b[0]);
+          if (std::isnan(a[1])) {
+            EXPECT_TRUE(std::isnan(b[1])) << i << ' ' << j;
+            continue;
+          }
+          for (int k = 1; k <= 3; ++k) worstKm = std::max(worstKm, std::fabs(a[k] - b[k]) * kKm);
+          for (int k = 4; k <= 6; ++k) worstKmS = std::max(worstKmS, std::fabs(a[k] - b[k]) * kKmS);
+          ++compared;
+        }
+      }
+      EXPECT_GT(compared, 1000);
+      EXPECT_LT(worstKm, 1e-9);   // 1 um
+      EXPECT_LT(worstKmS, 1e-12);  // 1 nm/s
+    }
+  }
+}
+
 // J2000 states use the leap-second and EOP tables of the data context given
 // (shared by the worker threads, each making its own run context over it),
 // whatever the working directory: the shipped directory given explicitly
