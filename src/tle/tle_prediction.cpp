@@ -164,9 +164,10 @@ namespace {
 // True when the ephemeris file's text of a column could depend on rounding
 // below what the vector and the scalar SGP4 agree to: a position (printed
 // in km to 1e-5) within 0.02 of a unit of its last digit from a rounding
-// midpoint (0.2 um, beyond the largest difference of the two models, 0.13
-// um far from epoch), or a velocity (km/s to 1e-10) within 0.01 of a unit
-// (1 nm/s; the models differ by about one ulp, 1e-15 km/s, near epoch).
+// midpoint (0.2 um; the two models differ by at most 0.13 um, far from
+// epoch), or a velocity (km/s to 1e-10) within 0.01 of a unit (1e-12 km/s;
+// they differ by at most 3e-14 km/s, mostly by an ulp). By these margins
+// about one state in six is computed twice.
 bool nearRoundingMidpoint(const TleEphColumn& c) noexcept {
   auto near = [](double printed, double scale, double margin) {
     const double t = std::fabs(printed) * scale;
