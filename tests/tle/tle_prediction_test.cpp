@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -290,6 +292,56 @@ TEST(TlePrediction, VectorModelMatchesScalarModel) {
       EXPECT_LT(worstKmS, 1e-12);  // 1 nm/s
     }
   }
+}
+
+// The ephemeris files keep the scalar model's text. Three objects
+// (tests/fixtures/tle/make_vector_text.py) have states in J2000 over a day
+// by 10 min whose columns, never re-computed when no file is written, print
+// differently through the vector and the scalar model in a velocity's last
+// digit; their files, written on one and two threads, are those of the
+// scalar model byte for byte.
+TEST(TlePrediction, VectorModelFilesKeepTheScalarText) {
+  if (!std::filesystem::exists(defaultDataFile(data_file::kEarthOrientation))) GTEST_SKIP() << "no KESTA/files";
+  std::vector<double> mjds;
+  for (int k = 0; k <= 144; ++k) mjds.push_back(58362.0 + k * 10.0 / 1440.0);
+  std::ostringstream console;
+  TleOptions o(console);
+  auto objects = [&] { return readTleFile(KESTA_TEST_FIXTURES "/tle/vector_text.tle", o); };
+  std::vector<TYPE_TLE> scalar = objects(), vector = objects();
+  ASSERT_EQ(scalar.size(), 3u);
+  TlePredictionSettings s = quietSettings();
+  s.gravitySet = 72;
+  s.vectorSgp4 = false;
+  TLE_orbitPrediction(3, scalar, mjds, 1, false, false, o, s);
+  s.vectorSgp4 = true;
+  TLE_orbitPrediction(3, vector, mjds, 1, false, false, o, s);
+  for (std::size_t i = 0; i < 3; ++i) {
+    int differing = 0;
+    for (std::size_t j = 0; j < mjds.size(); ++j) {
+      differing += tleEphemerisLine((*scalar[i].eph)[j]) != tleEphemerisLine((*vector[i].eph)[j]);
+    }
+    EXPECT_GE(differing, 1) << "object " << i;
+  }
+  const TempDir dir("vector_text");
+  auto files = [&](bool vectorModel, int threads) {
+    std::vector<TYPE_TLE> records = objects();
+    TleOptions fileOptions(console);
+    fileOptions.outputDir = dir.dir();
+    TlePredictionSettings fs = s;
+    fs.vectorSgp4 = vectorModel;
+    fs.threads = threads;
+    TLE_orbitPrediction(3, records, mjds, 1, true, true, fileOptions, fs);
+    std::vector<std::string> texts;
+    for (const char* name : {"Eph_01289.txt", "Eph_01341.txt", "Eph_01826.txt"}) {
+      std::ifstream in(dir.dir() + "ephTLE/" + name, std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      EXPECT_GT(texts.back().size(), 145u * 100u) << name;
+    }
+    return texts;
+  };
+  const std::vector<std::string> expected = files(false, 1);
+  EXPECT_EQ(files(true, 1), expected);
+  EXPECT_EQ(files(true, 2), expected);
 }
 
 // J2000 states use the leap-second and EOP tables of the data context given
