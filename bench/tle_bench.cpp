@@ -6,7 +6,10 @@
 //    set, one object over 1440 minutes through the time-batched kernel, and
 //    the formatting of catalogue ephemeris lines;
 //  - TLE_orbitPrediction of 20,000 records at 145 MJD times in J2000 and in
-//    TEME, on one and on two threads (real time, for the speed-up).
+//    TEME, on one and on two threads (real time, for the speed-up);
+//  - the same routine over 1,440 minutes for 20,000 near-Earth records (the
+//    vector and the scalar SGP4, one and two threads) and 20,000 deep-space
+//    records.
 // The catalogues are generated from fixed seeds so every run measures the same work.
 #include <benchmark/benchmark.h>
 
@@ -145,12 +148,14 @@ void BM_TleEphemerisLines(benchmark::State& state) {
 }
 BENCHMARK(BM_TleEphemerisLines)->Unit(benchmark::kMicrosecond);
 
-// 20,000 records (three quarters near-Earth) with written element lines.
-std::vector<TYPE_TLE> records() {
+// 20,000 records with written element lines: every fourth deep-space
+// (deepEvery 4), all near-Earth (0) or all deep-space (1).
+std::vector<TYPE_TLE> records(int deepEvery = 4) {
   std::vector<TYPE_TLE> out;
   const auto nearEarth = randomElements(false, 11), deep = randomElements(true, 13);
   for (int i = 0; i < kObjects; ++i) {
-    const Sgp4Elements& e = i % 4 == 3 ? deep[static_cast<std::size_t>(i)] : nearEarth[static_cast<std::size_t>(i)];
+    const bool isDeep = deepEvery > 0 && i % deepEvery == deepEvery - 1;
+    const Sgp4Elements& e = isDeep ? deep[static_cast<std::size_t>(i)] : nearEarth[static_cast<std::size_t>(i)];
     TYPE_TLE r;
     r.name = "OBJECT";
     r.satNum = i + 1;
@@ -199,6 +204,48 @@ void BM_PredictionJ2000(benchmark::State& state) { predict(state, 1); }
 void BM_PredictionTeme(benchmark::State& state) { predict(state, 2); }
 BENCHMARK(BM_PredictionJ2000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PredictionTeme)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The catalogue routine over 1,440 minutes (one a minute from each epoch,
+// TEME, no files, each ephemeris released after its record): 20,000
+// near-Earth or 20,000 deep-space records, on range(0) threads, through the
+// vector SGP4 (range(1) 1) or one scalar call per time (0). Propagations
+// per second in the items rate; CPU time beside the real time.
+void catalogueDay(benchmark::State& state, int deepEvery) {
+  const std::vector<TYPE_TLE> catalogue = records(deepEvery);
+  std::vector<double> days;
+  for (int k = 0; k < 1440; ++k) days.push_back(k / 1440.0);
+  TlePredictionSettings settings;
+  settings.progress = false;
+  settings.gravitySet = 72;
+  settings.threads = static_cast<int>(state.range(0));
+  settings.vectorSgp4 = state.range(1) != 0;
+  std::ostringstream console;
+  TleOptions options(console);
+  std::vector<TYPE_TLE> work = catalogue;
+  for (auto _ : state) {
+    console.str("");
+    TLE_orbitPrediction(kObjects, work, days, 2, false, true, options, settings);
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects * 1440);
+}
+
+void BM_CatalogueDayNearEarth(benchmark::State& state) { catalogueDay(state, 0); }
+void BM_CatalogueDayDeepSpace(benchmark::State& state) { catalogueDay(state, 1); }
+BENCHMARK(BM_CatalogueDayNearEarth)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"threads", "vector"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(2);
+BENCHMARK(BM_CatalogueDayDeepSpace)
+    ->ArgsProduct({{1, 2}, {1}})
+    ->ArgNames({"threads", "vector"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/progress.h"
 #include "kesta/core/stop.h"
+#include "kesta/tle/sgp4_batch.h"
 #include "kesta/tle/sgp4_driver.h"
 #include "kesta/tle/tle_lines.h"
 
@@ -158,9 +159,36 @@ std::shared_ptr<const DataContext> predictionData(const TlePredictionSettings& s
   return settings.data ? settings.data : std::make_shared<const DataContext>();
 }
 
-RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, TleFrame frame,
-                   const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
-                   TemeToJ2000* rotation, std::string& log, bool fromLines) {
+namespace {
+
+// True when the ephemeris file's text of a column could depend on rounding
+// below what the vector and the scalar SGP4 agree to: a position (printed
+// in km to 1e-5) within 0.02 of a unit of its last digit from a rounding
+// midpoint (0.2 um; the two models differ by at most 0.13 um, far from
+// epoch), or a velocity (km/s to 1e-10) within 0.01 of a unit (1e-12 km/s;
+// they differ by at most 3e-14 km/s, mostly by an ulp). By these margins
+// about one state in six is computed twice.
+bool nearRoundingMidpoint(const TleEphColumn& c) noexcept {
+  auto near = [](double printed, double scale, double margin) {
+    const double t = std::fabs(printed) * scale;
+    return std::fabs(t - std::floor(t) - 0.5) < margin;
+  };
+  for (int k = 1; k <= 3; ++k) {
+    if (near(c[k] * kKmPerEarthRadius, 1.0e5, 0.02)) return true;
+  }
+  for (int k = 4; k <= 6; ++k) {
+    if (near(c[k] * kKmSPerVelocityUnit, 1.0e10, 0.01)) return true;
+  }
+  return false;
+}
+
+// predictRecord; with exactText a column whose printed text could differ
+// between the vector and the scalar model (nearRoundingMidpoint) is
+// computed again by the scalar model, so the ephemeris files are those of
+// the scalar model byte for byte.
+RecordOutcome predictRecordColumns(TYPE_TLE& record, std::span<const double> times, TleFrame frame,
+                                   const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
+                                   TemeToJ2000* rotation, std::string& log, bool fromLines, bool exactText) {
   const std::size_t m = times.size();
   // An ephemeris already present keeps its storage (the catalogue run
   // reserves it in the calling thread, see TLE_orbitPrediction).
@@ -208,9 +236,32 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
     return RecordOutcome::InitFailed;
   }
 
+  // The states at every time at once through the vector SGP4 (several times
+  // per register for a near-Earth object), then checked time by time in
+  // order: the first failure ends the ephemeris as a time-by-time run would.
+  // The buffers belong to the thread and keep their storage between records.
+  thread_local std::vector<double> minutes;
+  thread_local std::vector<Vec3> positions, velocities;
+  thread_local std::vector<Sgp4Error> errors;
+  if (settings.vectorSgp4) {
+    minutes.resize(m);
+    positions.resize(m);
+    velocities.resize(m);
+    errors.resize(m);
+    for (std::size_t j = 0; j < m; ++j) minutes[j] = tsince(j);
+    propagateTimes(model, minutes, positions, velocities, errors);
+  }
   for (std::size_t j = 0; j < m; ++j) {
     Vec3 r, v;
-    if (const Sgp4Error failure = model.propagate(tsince(j), r, v); failure != Sgp4Error::None) {
+    Sgp4Error failure;
+    if (settings.vectorSgp4) {
+      r = positions[j];
+      v = velocities[j];
+      failure = errors[j];
+    } else {
+      failure = model.propagate(tsince(j), r, v);
+    }
+    if (failure != Sgp4Error::None) {
       warnAt(log,
              "SGP4 error " + std::to_string(static_cast<int>(failure)) + " (" + sgp4ErrorText(failure) +
                  "); its later times are left out",
@@ -235,9 +286,31 @@ RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, Tle
       c[1 + k] = r[k] * kEarthRadiiPerKm;
       c[4 + k] = v[k] * kVelocityUnitsPerKmS;
     }
+    if (exactText && settings.vectorSgp4 && nearRoundingMidpoint(c)) {
+      // The scalar model succeeds here too: the two differ by rounding only,
+      // far below the plausibility bounds.
+      (void)model.propagate(tsince(j), r, v);
+      if (frame == TleFrame::J2000) {
+        const Mat3 rot = rotations != nullptr ? (*rotations)[j] : rotation->rotation(eph[j][0]);
+        r = rotate(rot, r);
+        v = rotate(rot, v);
+      }
+      for (int k = 0; k < 3; ++k) {
+        c[1 + k] = r[k] * kEarthRadiiPerKm;
+        c[4 + k] = v[k] * kVelocityUnitsPerKmS;
+      }
+    }
     ++record.ephValidColumns;
   }
   return RecordOutcome::Ok;
+}
+
+}  // namespace
+
+RecordOutcome predictRecord(TYPE_TLE& record, std::span<const double> times, TleFrame frame,
+                            const TlePredictionSettings& settings, const std::vector<Mat3>* rotations,
+                            TemeToJ2000* rotation, std::string& log, bool fromLines) {
+  return predictRecordColumns(record, times, frame, settings, rotations, rotation, log, fromLines, false);
 }
 
 TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE>& records,
@@ -331,8 +404,8 @@ TlePredictionResult TLE_orbitPrediction(std::int32_t count, std::vector<TYPE_TLE
         const std::size_t end = std::min(n, begin + kBlock);
         for (std::size_t i = begin; i < end; ++i) {
           TYPE_TLE& record = records[i];
-          failed[i] = predictRecord(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
-                                    rotation.get(), logs[i]) != RecordOutcome::Ok;
+          failed[i] = predictRecordColumns(record, times, tleFrame, settings, mjdTimes ? &rotations : nullptr,
+                                           rotation.get(), logs[i], true, save) != RecordOutcome::Ok;
           // A record that failed after some times keeps those.
           if (failed[i] && record.ephValidColumns > 0) failed[i] = 2;
           if (save) TLE_saveEph(record, ephFiles[i], options);
@@ -402,12 +475,19 @@ std::int32_t TLE_PV0(std::int32_t count, std::vector<TYPE_TLE>& records, std::in
   out << "# states at epoch in " << (frame == 1 ? "J2000" : "TEME")
       << ": catalogue number, MJD (UTC), date, time, position (km), velocity (km/s), B* (1/Earth radii)\n";
   std::int32_t marker = 0;
+  TlePredictionSettings scalarSettings;
+  scalarSettings.gravitySet = settings.gravitySet;
+  scalarSettings.mode = settings.mode;
+  scalarSettings.vectorSgp4 = false;
   for (std::size_t i = 0; i < n; ++i) {
     TYPE_TLE& r = records[i];
     std::string log;
     const double zero = 0.0;
-    const RecordOutcome outcome = predictRecord(r, std::span<const double>(&zero, 1), static_cast<TleFrame>(frame),
-                                                settings, nullptr, rotation.get(), log);
+    // One time per record: the scalar model, whose file text the vector
+    // model need not reproduce.
+    const RecordOutcome outcome = predictRecordColumns(r, std::span<const double>(&zero, 1),
+                                                       static_cast<TleFrame>(frame), scalarSettings, nullptr,
+                                                       rotation.get(), log, true, false);
     *options.console << log;
     if (outcome != RecordOutcome::Ok) marker = kSgp4FailureMarker;
     if (outcome == RecordOutcome::InitFailed) {

@@ -80,6 +80,10 @@ struct TlePredictionSettings {
   std::shared_ptr<const DataContext> data;
   // SGP4 scratch record file of every initialised object; empty: none.
   std::string scratchPath;
+  // SGP4 through the vector kernels (each object over its times, several
+  // times per register; sgp4_batch.h), which agree with the one-at-a-time
+  // model to well below a micrometre; false: one call of Sgp4 per time.
+  bool vectorSgp4 = true;
   // Progress bar on standard error (only when it is a terminal).
   bool progress = true;
   // Set when the records passed are one shard of a catalogue: each record i

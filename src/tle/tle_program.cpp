@@ -185,6 +185,9 @@ int tlePredictionProgram(const std::vector<std::string>& args, std::ostream& out
       records = std::move(part);
     }
     createOutputFolder(options.outputDir + "ephTLE");
+    // The OEM files print the states to more digits than the vector SGP4
+    // agrees with the scalar model to: those runs keep the scalar model.
+    if (oem) settings.vectorSgp4 = false;
     const TlePredictionResult result =
         TLE_orbitPrediction(static_cast<std::int32_t>(records.size()), records, times, frame, true, !oem,
                             options, settings);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -229,6 +231,117 @@ TEST(TlePrediction, ThreadsGiveTheSameResults) {
       }
     }
   }
+}
+
+// The vector SGP4 (each record over its times in vector lanes) against one
+// call of the scalar model per time, on the shipped catalogue with its
+// failing records (a decay, refused elements, records that stop part way):
+// the same console lines, failure counts, valid columns and not-a-number
+// columns, and every state within 1 um and 1 nm/s; on one and two threads, in
+// TEME at days from each epoch and in J2000 at shared MJD instants.
+TEST(TlePrediction, VectorModelMatchesScalarModel) {
+  std::vector<double> days, mjds;
+  for (int k = -20; k <= 144; ++k) days.push_back(k * 10.0 / 1440.0);  // -200 min to one day by 10 min
+  for (int k = 0; k <= 72; ++k) mjds.push_back(53700.0 + k * 20.0 / 1440.0);
+  struct Case {
+    int frame;
+    const std::vector<double>* times;
+  };
+  for (const Case& c : {Case{2, &days}, Case{1, &mjds}}) {
+    for (const int threads : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "frame " << c.frame << ", threads " << threads);
+      std::ostringstream scalarConsole, vectorConsole;
+      std::vector<TYPE_TLE> scalar = catalogue(scalarConsole), vector = catalogue(vectorConsole);
+      scalarConsole.str("");
+      vectorConsole.str("");
+      TleOptions so(scalarConsole), vo(vectorConsole);
+      TlePredictionSettings s = quietSettings();
+      s.threads = threads;
+      s.vectorSgp4 = false;
+      const TlePredictionResult sr =
+          TLE_orbitPrediction(static_cast<std::int32_t>(scalar.size()), scalar, *c.times, c.frame, false, false, so, s);
+      s.vectorSgp4 = true;
+      const TlePredictionResult vr =
+          TLE_orbitPrediction(static_cast<std::int32_t>(vector.size()), vector, *c.times, c.frame, false, false, vo, s);
+      EXPECT_EQ(vectorConsole.str(), scalarConsole.str());
+      EXPECT_EQ(vr.failureMarker, sr.failureMarker);
+      EXPECT_EQ(vr.failedRecords, sr.failedRecords);
+      EXPECT_EQ(vr.partialRecords, sr.partialRecords);
+      EXPECT_GE(sr.partialRecords, 1);
+      double worstKm = 0.0, worstKmS = 0.0;
+      int compared = 0;
+      for (std::size_t i = 0; i < scalar.size(); ++i) {
+        EXPECT_EQ(vector[i].ephValidColumns, scalar[i].ephValidColumns) << i;
+        ASSERT_EQ(vector[i].eph.has_value(), scalar[i].eph.has_value()) << i;
+        if (!scalar[i].eph) continue;
+        for (std::size_t j = 0; j < scalar[i].eph->size(); ++j) {
+          const auto& a = (*scalar[i].eph)[j];
+          const auto& b = (*vector[i].eph)[j];
+          EXPECT_EQ(a[0], b[0]);
+          if (std::isnan(a[1])) {
+            EXPECT_TRUE(std::isnan(b[1])) << i << ' ' << j;
+            continue;
+          }
+          for (int k = 1; k <= 3; ++k) worstKm = std::max(worstKm, std::fabs(a[k] - b[k]) * kKm);
+          for (int k = 4; k <= 6; ++k) worstKmS = std::max(worstKmS, std::fabs(a[k] - b[k]) * kKmS);
+          ++compared;
+        }
+      }
+      EXPECT_GT(compared, 1000);
+      EXPECT_LT(worstKm, 1e-9);   // 1 um
+      EXPECT_LT(worstKmS, 1e-12);  // 1 nm/s
+    }
+  }
+}
+
+// The ephemeris files keep the scalar model's text. Three objects
+// (tests/fixtures/tle/make_vector_text.py) have states in J2000 over a day
+// by 10 min whose columns, never re-computed when no file is written, print
+// differently through the vector and the scalar model in a velocity's last
+// digit; their files, written on one and two threads, are those of the
+// scalar model byte for byte.
+TEST(TlePrediction, VectorModelFilesKeepTheScalarText) {
+  if (!std::filesystem::exists(defaultDataFile(data_file::kEarthOrientation))) GTEST_SKIP() << "no KESTA/files";
+  std::vector<double> mjds;
+  for (int k = 0; k <= 144; ++k) mjds.push_back(58362.0 + k * 10.0 / 1440.0);
+  std::ostringstream console;
+  TleOptions o(console);
+  auto objects = [&] { return readTleFile(KESTA_TEST_FIXTURES "/tle/vector_text.tle", o); };
+  std::vector<TYPE_TLE> scalar = objects(), vector = objects();
+  ASSERT_EQ(scalar.size(), 3u);
+  TlePredictionSettings s = quietSettings();
+  s.gravitySet = 72;
+  s.vectorSgp4 = false;
+  TLE_orbitPrediction(3, scalar, mjds, 1, false, false, o, s);
+  s.vectorSgp4 = true;
+  TLE_orbitPrediction(3, vector, mjds, 1, false, false, o, s);
+  for (std::size_t i = 0; i < 3; ++i) {
+    int differing = 0;
+    for (std::size_t j = 0; j < mjds.size(); ++j) {
+      differing += tleEphemerisLine((*scalar[i].eph)[j]) != tleEphemerisLine((*vector[i].eph)[j]);
+    }
+    EXPECT_GE(differing, 1) << "object " << i;
+  }
+  const TempDir dir("vector_text");
+  auto files = [&](bool vectorModel, int threads) {
+    std::vector<TYPE_TLE> records = objects();
+    TleOptions fileOptions(console);
+    fileOptions.outputDir = dir.dir();
+    TlePredictionSettings fs = s;
+    fs.vectorSgp4 = vectorModel;
+    fs.threads = threads;
+    TLE_orbitPrediction(3, records, mjds, 1, true, true, fileOptions, fs);
+    std::vector<std::string> texts;
+    for (const char* name : {"Eph_01289.txt", "Eph_01341.txt", "Eph_01826.txt"}) {
+      std::ifstream in(dir.dir() + "ephTLE/" + name, std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      EXPECT_GT(texts.back().size(), 145u * 100u) << name;
+    }
+    return texts;
+  };
+  const std::vector<std::string> expected = files(false, 1);
+  EXPECT_EQ(files(true, 1), expected);
+  EXPECT_EQ(files(true, 2), expected);
 }
 
 // J2000 states use the leap-second and EOP tables of the data context given
