@@ -45,7 +45,7 @@ constexpr ExampleAccess kAccesses[] = {
 
 // The example's input with the observation files named by absolute paths
 // (the run reads them relative to the working directory), and two output
-// folders: one for the file run, one for the in-memory run.
+// folders.
 class OdInMemory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,26 +89,29 @@ class OdInMemory : public ::testing::Test {
 
 TEST_F(OdInMemory, RowsOfTheFilesGiveTheFileRun) {
   const api::Data data = api::Data::open(kData);
+  // One output folder for both runs: the console names the result file.
   const std::string byFiles = api::determineOrbits(data, folders("byFiles"));
-  const std::vector<api::AccessObservations> given = fileRows();
-  const std::string inMemory = api::determineOrbits(data, folders("inMemory"), given);
-  EXPECT_EQ(inMemory, byFiles);
   ASSERT_TRUE(fs::exists(result("byFiles")));
-  EXPECT_EQ(readText(result("inMemory")), readText(result("byFiles")));
+  const std::string resultByFiles = readText(result("byFiles"));
+  fs::remove(result("byFiles"));
+  const std::vector<api::AccessObservations> given = fileRows();
+  const std::string inMemory = api::determineOrbits(data, folders("byFiles"), given);
+  EXPECT_EQ(inMemory, byFiles);
+  EXPECT_EQ(readText(result("byFiles")), resultByFiles);
 
   // A row given twice is used once (with a warning naming both rows), and
   // the estimate is the same; an access without rows is not used.
   std::vector<api::AccessObservations> repeated = given;
   api::AccessObservations& range = repeated[1];  // access 3, one value per epoch
-  ASSERT_GE(range.epochs.size(), 3u);
-  range.epochs.push_back(range.epochs[2]);
-  range.values.push_back(range.values[2]);
+  ASSERT_GE(range.epochs.size(), 2u);
+  range.epochs.push_back(range.epochs[1]);
+  range.values.push_back(range.values[1]);
   const std::string again = api::determineOrbits(data, folders("inMemory"), repeated);
   EXPECT_NE(again.find("access 3: 1 observation row(s) repeat an earlier row and are used once (given row " +
-                       std::to_string(range.epochs.size()) + " repeats given row 3)"),
+                       std::to_string(range.epochs.size()) + " repeats given row 2)"),
             std::string::npos)
       << again;
-  EXPECT_EQ(readText(result("inMemory")), readText(result("byFiles")));
+  EXPECT_EQ(readText(result("inMemory")), resultByFiles);
 }
 
 TEST_F(OdInMemory, AccessWithoutRowsIsNotUsed) {
