@@ -114,12 +114,14 @@ TEST_F(OdInMemory, RowsOfTheFilesGiveTheFileRun) {
   EXPECT_EQ(readText(result("inMemory")), resultByFiles);
 }
 
-TEST_F(OdInMemory, AccessWithoutRowsIsNotUsed) {
+TEST_F(OdInMemory, AccessWithoutRowsOrNotListedIsNotUsed) {
   const api::Data data = api::Data::open(kData);
   std::vector<api::AccessObservations> given = fileRows();
-  given.pop_back();  // access 8
+  given.pop_back();                       // access 8
+  given.push_back({2, 11, {}, {}});       // an access the settings do not list
   const std::string console = api::determineOrbits(data, folders("inMemory"), given);
   EXPECT_NE(console.find("access 8 has no observations given; it is not used"), std::string::npos) << console;
+  EXPECT_NE(console.find("the observations given for access 2 are not used"), std::string::npos) << console;
   EXPECT_TRUE(fs::exists(result("inMemory")));
 }
 
