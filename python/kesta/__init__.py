@@ -17,7 +17,8 @@ The calls:
 * :func:`observe` -- observations of a satellite from a ground station.
 * :func:`simulate_observations` and :func:`determine_orbits` -- a
   satellite scenario's observations and its orbit determination, on the
-  input folders of the programs.
+  input folders of the programs; :func:`determine_orbits_from` takes the
+  observations as arrays instead of files.
 * :mod:`kesta.plot` -- ground track and altitude, access timelines, OD
   residuals (matplotlib).
 
@@ -40,7 +41,8 @@ from .errors import ArgumentError, DataFileError, KestaError
 __all__ = [
     "ArgumentError", "Catalogue", "Data", "DataFileError", "ForceModel", "KestaError", "TIME_SCALES",
     "convert_frame", "convert_time", "default_data", "frame_names", "mjd_from_calendar", "predict", "read_tle",
-    "sgp4", "observe", "OBSERVATION_TYPES", "simulate_observations", "determine_orbits", "read_observation_file", "ScenarioRun",
+    "sgp4", "observe", "OBSERVATION_TYPES", "simulate_observations", "determine_orbits", "determine_orbits_from",
+    "read_observation_file", "ScenarioRun",
     "OrbitDetermination",
 ]
 
@@ -461,10 +463,12 @@ def observe(elements, epoch, station, type=12, *, step, count, forces=None, min_
 
 # ---- scenarios: observations and orbit determination ----------------------
 
-def read_observation_file(path):
+def read_observation_file(path, split=False):
     """The observations of one file written by a scenario run: (mjd, values)
     with mjd the UTC epochs (float64 (n,)) and values (n, k) in the file's
-    units (degrees, metres, m/s). Title and column lines are passed over."""
+    units (degrees, metres, m/s). Title and column lines are passed over.
+    With split=True the epochs are an (n, 2) array of whole MJD day and
+    seconds of day, as the file holds them (no rounding)."""
     mjd, values = [], []
     with open(path) as f:
         for line in f:
@@ -476,10 +480,11 @@ def read_observation_file(path):
                 row = [float(x) for x in parts[2:]]
             except ValueError:
                 continue
-            mjd.append(day + sec / 86400.0)
+            mjd.append((day, sec) if split else day + sec / 86400.0)
             values.append(row)
     width = len(values[0]) if values else 0
-    return np.array(mjd), np.array(values, dtype=np.float64).reshape(len(values), width)
+    epochs = np.array(mjd, dtype=np.float64).reshape((len(mjd), 2) if split else (len(mjd),))
+    return epochs, np.array(values, dtype=np.float64).reshape(len(values), width)
 
 
 class ScenarioRun:
@@ -530,14 +535,74 @@ class OrbitDetermination:
         self.result = result
 
 
-def determine_orbits(input_dir="files/input", output_dir="files/output", data=None):
+def determine_orbits(input_dir="files/input", output_dir="files/output", data=None, observations=None):
     """Estimates the initial orbits of a scenario's satellites from the
     observation files its settings (setting_orbitDetermination.txt in
     input_dir) name, by batch least squares as orbit_determination does.
-    Returns an :class:`OrbitDetermination`."""
+    With `observations` the files are not read: see
+    :func:`determine_orbits_from`. Returns an :class:`OrbitDetermination`."""
     import pathlib
 
+    if observations is not None:
+        return determine_orbits_from(observations, input_dir, output_dir, data)
     console = _kesta.determine_orbits(_data(data), os.fspath(input_dir), os.fspath(output_dir))
+    result_file = pathlib.Path(output_dir) / "orbitDetermination_result.txt"
+    return OrbitDetermination(console, result_file.read_text() if result_file.exists() else "")
+
+
+def _observation_epochs(epochs, access):
+    """(days, seconds) of observation epochs: an (n, 2) array of whole MJD
+    day and seconds of day, or MJD numbers / numpy.datetime64 (n,)."""
+    a = np.asarray(epochs)
+    if a.ndim == 2 and not np.issubdtype(a.dtype, np.datetime64):
+        if a.shape[1] != 2:
+            raise ArgumentError(f"the epochs of access {access} must have shape (n,) or (n, 2), not {a.shape}", 16,
+                                "determine_orbits_from")
+        a = a.astype(np.float64)
+        return np.ascontiguousarray(a[:, 0]), np.ascontiguousarray(a[:, 1])
+    if a.ndim != 1:
+        raise ArgumentError(f"the epochs of access {access} must have shape (n,) or (n, 2), not {a.shape}", 16,
+                            "determine_orbits_from")
+    day, seconds, _ = _split_epochs(a, f"the epochs of access {access}")
+    return day, seconds
+
+
+def determine_orbits_from(observations, input_dir="files/input", output_dir="files/output", data=None):
+    """Orbit determination as :func:`determine_orbits` (the scenario, the
+    settings and the result file of the folders), with the observations
+    given here instead of the files the settings name.
+
+    observations: mapping access number (its position in
+        object_accesses.txt, as access_NO counts) -> (type, epochs, values):
+        type the access's observation type (11 to 17, see
+        OBSERVATION_TYPES); epochs UTC, as MJD numbers (n,), numpy.datetime64
+        (n,), or an (n, 2) array of whole MJD day and seconds of day (exact,
+        as read by read_observation_file(path, split=True)); values an
+        (n, k) float64 array in the files' units (degrees, metres, m/s), k
+        the type's value count ((n,) accepted when k is 1).
+
+    An access the settings list is used when observations are given for it.
+    They are checked as the files are: a wrong shape, a type other than the
+    access's, a value that is not finite, an access outside the scenario
+    raise ArgumentError (a KestaError) before anything is written; a row
+    repeating an earlier one of its access is used once, with a warning in
+    the console. Returns an :class:`OrbitDetermination`."""
+    import pathlib
+
+    given = []
+    for access, item in dict(observations).items():
+        try:
+            obs_type, epochs, values = item
+        except (TypeError, ValueError):
+            raise ArgumentError(f"the observations of access {access} must be (type, epochs, values)", 16,
+                                "determine_orbits_from") from None
+        day, seconds = _observation_epochs(epochs, access)
+        values = np.asarray(values)
+        if not np.issubdtype(values.dtype, np.number):
+            raise ArgumentError(f"the values of access {access} must be numbers, not {values.dtype}", 16,
+                                "determine_orbits_from")
+        given.append((int(access), int(obs_type), day, seconds, values.astype(np.float64)))
+    console = _kesta.determine_orbits_from(_data(data), os.fspath(input_dir), os.fspath(output_dir), given)
     result_file = pathlib.Path(output_dir) / "orbitDetermination_result.txt"
     return OrbitDetermination(console, result_file.read_text() if result_file.exists() else "")
 

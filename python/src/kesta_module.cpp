@@ -360,6 +360,37 @@ PYBIND11_MODULE(_kesta, m) {
         return api::determineOrbits(data, api::ScenarioFolders{input, output});
       },
       py::arg("data"), py::arg("input"), py::arg("output"), py::call_guard<py::gil_scoped_release>());
+  m.def(
+      "determine_orbits_from",
+      [](const api::Data& data, const std::string& input, const std::string& output, const py::list& accesses) {
+        // Each item: (access, type, epoch days, epoch seconds, values).
+        const std::string routine = "determine_orbits_from";
+        std::vector<api::AccessObservations> observations;
+        for (const py::handle item : accesses) {
+          const auto t = item.cast<py::tuple>();
+          if (t.size() != 5) refuse(routine, "an access's observations are (access, type, days, seconds, values)");
+          api::AccessObservations& a = observations.emplace_back();
+          a.access = t[0].cast<int>();
+          a.type = t[1].cast<int>();
+          const std::string who = "the observations of access " + std::to_string(a.access);
+          const std::size_t k = api::observationValueCount(a.type);
+          const Array day = t[2].cast<Array>(), seconds = t[3].cast<Array>(), values = t[4].cast<Array>();
+          a.epochs = epochsOf(routine, day, seconds, api::TimeScale::UTC);
+          const std::size_t n = a.epochs.size();
+          const bool shaped = (values.ndim() == 2 && values.shape(0) == static_cast<py::ssize_t>(n) &&
+                               values.shape(1) == static_cast<py::ssize_t>(k)) ||
+                              (values.ndim() == 1 && k == 1 && values.shape(0) == static_cast<py::ssize_t>(n));
+          if (!shaped) {
+            refuse(routine, who + ": values of type " + std::to_string(a.type) + " at " + std::to_string(n) +
+                                " epochs must have shape (" + std::to_string(n) + ", " + std::to_string(k) +
+                                "), not " + shapeText(values));
+          }
+          a.values.assign(values.data(), values.data() + values.size());
+        }
+        py::gil_scoped_release release;
+        return api::determineOrbits(data, api::ScenarioFolders{input, output}, observations);
+      },
+      py::arg("data"), py::arg("input"), py::arg("output"), py::arg("observations"));
   m.def("frame_names", &api::frameNames);
   m.def("calendar_epoch", [](int y, int mo, int d, int h, int mi, double s) {
     const api::Epoch e = api::Epoch::fromCalendar(y, mo, d, h, mi, s);

@@ -776,4 +776,27 @@ std::string determineOrbits(const Data& data, const ScenarioFolders& folders) {
   });
 }
 
+std::string determineOrbits(const Data& data, const ScenarioFolders& folders,
+                            std::span<const AccessObservations> observations) {
+  return collectRun(data, "determineOrbits", [&](RunContext& context, std::ostream&) {
+    std::vector<GivenObservations> given;
+    given.reserve(observations.size());
+    for (const AccessObservations& a : observations) {
+      GivenObservations& g = given.emplace_back();
+      g.access = a.access;
+      g.obsType = a.type;
+      g.rows.epochs.reserve(a.epochs.size());
+      for (const Epoch& e : a.epochs) {
+        if (!finite(e)) {
+          refuse("determineOrbits", "an epoch of the observations given for access " + std::to_string(a.access) +
+                                        " is not a finite number");
+        }
+        g.rows.epochs.push_back(utcRecord(toUtc(context, e)));
+      }
+      g.rows.values = a.values;
+    }
+    runOrbitDetermination(context, runFolders(folders), context.console(), given);
+  });
+}
+
 }  // namespace kesta::api

@@ -301,4 +301,26 @@ std::string simulateObservations(const Data& data, const ScenarioFolders& folder
 // each access and the total RMS, then the result).
 std::string determineOrbits(const Data& data, const ScenarioFolders& folders);
 
+// The observations of one access handed over in memory: its position in
+// the scenario's object_accesses (1-based, as access_NO counts them), its
+// observation type (it must be the access's), the epochs (UTC; another
+// scale is converted) and epochs.size() rows of observationValueCount(type)
+// values in the units of the observation files (degrees, metres, m/s).
+struct AccessObservations {
+  int access = 0;
+  int type = 0;
+  std::vector<Epoch> epochs;
+  std::vector<double> values;
+};
+
+// The same run with the observations given here instead of the files the
+// settings name: an access the settings list is used when observations are
+// given for it. They are checked as the files are: a type other than the
+// access's, a value count other than the type's per epoch, a value or
+// epoch that is not finite, an access given twice or outside the scenario
+// throw KestaError (code 16) before anything is written; a row equal to an
+// earlier one of its access is used once, with a warning on the console.
+std::string determineOrbits(const Data& data, const ScenarioFolders& folders,
+                            std::span<const AccessObservations> observations);
+
 }  // namespace kesta::api

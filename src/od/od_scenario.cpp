@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kesta/core/constants.h"
+#include "kesta/core/error_heap.h"
 #include "kesta/core/fortran_io.h"
 #include "kesta/core/stop.h"
 #include "kesta/core/text.h"
@@ -376,10 +377,18 @@ void TYPE_ODSCENARIO::initializeFromFileOD(std::string_view fileName) {
         continue;
       }
       const TYPE_ACCESS& acc = ss->accesses[static_cast<std::size_t>(a - 1)];
-      const auto files = obsFiles.find(a);
-      if (files == obsFiles.end() || files->second.empty()) {
-        drop("has no observation file");
-        continue;
+      if (givenObservations != nullptr) {
+        if (std::none_of(givenObservations->begin(), givenObservations->end(),
+                         [a](const GivenObservations& g) { return g.access == a; })) {
+          drop("has no observations given");
+          continue;
+        }
+      } else {
+        const auto files = obsFiles.find(a);
+        if (files == obsFiles.end() || files->second.empty()) {
+          drop("has no observation file");
+          continue;
+        }
       }
       const auto used = usedComponents(acc.obsType);
       if (std::none_of(used.begin(), used.end(), [](bool u) { return u; })) {
@@ -611,8 +620,55 @@ ObservationRows readOdObservationFile(std::string_view fileName, int obsType, in
   return rows;
 }
 
+namespace {
+
+[[noreturn]] void refuseGiven(const std::string& text) {
+  throw KestaError(errc::kInvalidArguments, "loadObsData", text);
+}
+
+// Checks observations given in memory as the reading of a file checks its
+// rows, against the satellite scenario and the accesses in use; warns of
+// those given for an access not in use.
+void checkGivenObservations(const std::vector<GivenObservations>& given, const TYPE_SATELLITESCENARIO& ss,
+                            const std::vector<int>& used, std::ostream& o) {
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const GivenObservations& g = given[i];
+    const std::string who = "the observations given for access " + std::to_string(g.access);
+    if (g.access < 1 || g.access > ss.nAccess) {
+      refuseGiven("observations are given for access " + std::to_string(g.access) +
+                  ", which is not an access of the scenario (1 to " + std::to_string(ss.nAccess) + ")");
+    }
+    for (std::size_t e = 0; e < i; ++e) {
+      if (given[e].access == g.access) refuseGiven("access " + std::to_string(g.access) + " is given twice");
+    }
+    const int type = ss.accesses[static_cast<std::size_t>(g.access - 1)].obsType;
+    if (g.obsType != type) {
+      refuseGiven(who + " are of type " + std::to_string(g.obsType) + ", but the access is of " + typeLabel(type));
+    }
+    const std::size_t K = static_cast<std::size_t>(observationType(type).componentCount);
+    const std::size_t n = g.rows.epochs.size();
+    if (g.rows.values.size() != n * K) {
+      refuseGiven(who + " hold " + std::to_string(g.rows.values.size()) + " values for " + std::to_string(n) +
+                  " epochs, but an epoch of " + typeLabel(type) + " holds " + std::to_string(K));
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      const TYPE_T& t = g.rows.epochs[j];
+      bool finite = std::isfinite(t.day) && std::isfinite(t.sec) && std::isfinite(t.mjd);
+      for (std::size_t c = 0; c < K; ++c) finite = finite && std::isfinite(g.rows.values[j * K + c]);
+      if (!finite) refuseGiven(who + ": row " + std::to_string(j + 1) + " holds a value that is not a finite number");
+    }
+    if (std::find(used.begin(), used.end(), g.access) == used.end()) {
+      o << " warning @loadObsData\n";
+      o << " " << who << " are not used: the settings do not use the access\n";
+    }
+  }
+}
+
+}  // namespace
+
 void TYPE_ODSCENARIO::loadObsData() {
   std::ostream& o = *out;
+  if (givenObservations != nullptr) checkGivenObservations(*givenObservations, *ss, accessNo, o);
   for (int a : accessNo) {
     TYPE_ACCESS& access = ss->accesses[static_cast<std::size_t>(a - 1)];
     const std::size_t K = static_cast<std::size_t>(measurementComponents(access.obsType));
@@ -625,7 +681,22 @@ void TYPE_ODSCENARIO::loadObsData() {
     std::vector<double> values;
     std::vector<Origin> origins;
     const std::vector<std::string>& files = obsFiles[a];
-    for (std::size_t f = 0; f < files.size(); ++f) {
+    const GivenObservations* given = nullptr;
+    if (givenObservations != nullptr) {
+      for (const GivenObservations& g : *givenObservations) {
+        if (g.access == a) given = &g;
+      }
+    }
+    if (given != nullptr) {
+      if (given->rows.epochs.empty()) {
+        o << " warning @loadObsData\n";
+        o << " access " << a << ": no observation row is given\n";
+      }
+      epochs = given->rows.epochs;
+      values = given->rows.values;
+      for (std::size_t j = 0; j < epochs.size(); ++j) origins.push_back({0, static_cast<int>(j + 1)});
+    }
+    for (std::size_t f = 0; given == nullptr && f < files.size(); ++f) {
       ObservationRows rows = readOdObservationFile(files[f], access.obsType, a);
       if (rows.epochs.empty()) {
         o << " warning @loadObsData\n";
@@ -667,6 +738,7 @@ void TYPE_ODSCENARIO::loadObsData() {
     }
     if (repeats > 0) {
       auto at = [&](std::size_t j) {
+        if (given != nullptr) return "given row " + std::to_string(origins[j].line);
         return std::string(trimRight(files[origins[j].file])) + " line " + std::to_string(origins[j].line);
       };
       o << " warning @loadObsData\n";
@@ -693,17 +765,32 @@ void runOrbitDetermination(RunContext& context, const RunFolders& folders) {
   runOrbitDetermination(context, folders, context.console());
 }
 
-void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors) {
+namespace {
+
+void runDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors,
+                      const std::vector<GivenObservations>* observations) {
   TYPE_SATELLITESCENARIO scenario(context, folders);
   scenario.errors = &errors;
   readScenarioFiles(scenario, folders);
   TYPE_ODSCENARIO ods(scenario, context.console());
   ods.errors = &errors;
+  ods.givenObservations = observations;
   ods.resultFile = folders.outputFile(kOdResultFileName);
   ods.initializeFromFileOD(folders.inputFile(kOdSettingsFileName));
   ods.loadObsData();
   ods.orbitDetermination();
   scenario.clearScenario();
+}
+
+}  // namespace
+
+void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors) {
+  runDetermination(context, folders, errors, nullptr);
+}
+
+void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors,
+                           const std::vector<GivenObservations>& observations) {
+  runDetermination(context, folders, errors, &observations);
 }
 
 }  // namespace kesta

@@ -113,6 +113,26 @@ struct TYPE_VARGROUP {
   bool hasSrp() const noexcept { return type == kGroupSrp || type == kGroupDragAndSrp; }
 };
 
+// The rows of one observation file as read for orbit determination: the
+// epochs (UTC day and seconds) and the values in the file's units, with the
+// line number of each row.
+struct ObservationRows {
+  std::vector<TYPE_T> epochs;
+  std::vector<double> values;  // componentCount per epoch
+  std::vector<int> lines;
+};
+
+// Observations of one access handed over in memory in place of its
+// observation files: the access's position in the satellite scenario, the
+// observation type the caller means (it must be the access's), and rows as
+// a file would give them (UTC epochs, values in the file's units; `lines`
+// may be left empty).
+struct GivenObservations {
+  int access = 0;
+  int obsType = 0;
+  ObservationRows rows;
+};
+
 // The orbit-determination scenario. Operations, in table order:
 // initializeFromFileOD, SS2ODs, ODS2SS, orbitDetermination, loadObsData.
 class TYPE_ODSCENARIO {
@@ -136,6 +156,12 @@ class TYPE_ODSCENARIO {
   std::map<int, std::vector<double>> obsStd;
   int keyDrag = 0;
   int keySRP = 0;
+
+  // Observations given in memory (not owned). When set, before
+  // initializeFromFileOD, an access is usable when rows are given for it
+  // (its obsDataFN keys are not needed), and loadObsData takes these rows
+  // instead of reading files.
+  const std::vector<GivenObservations>* givenObservations = nullptr;
 
   // Where the estimator writes its result (relative to the working
   // directory).
@@ -198,6 +224,12 @@ class TYPE_ODSCENARIO {
   // row that repeats an earlier row of the access (the same epoch and the
   // same values, in one file or across its files) is used once, with one
   // warning for the access.
+  // With givenObservations the rows come from there and no file is read;
+  // they are checked as a file's rows are, and a fault throws KestaError
+  // (code 16, routine loadObsData): an access given twice or outside the
+  // scenario, a type other than the access's, a value count other than
+  // the type's per epoch, an epoch or value that is not finite. Rows for an
+  // access the settings do not use are passed over with a warning.
   virtual void loadObsData();
 
   // The group of a satellite position, or nullptr.
@@ -215,15 +247,6 @@ int observationHeaderLines(std::string_view fileName);
 // Converts an access's values from the observation file's units (degrees,
 // metres, metres per second) to canonical units.
 void observationFileUnitsToCanonical(TYPE_ACCESS& access);
-
-// The rows of one observation file as read for orbit determination: the
-// epochs (UTC day and seconds) and the values in the file's units, with the
-// line number of each row.
-struct ObservationRows {
-  std::vector<TYPE_T> epochs;
-  std::vector<double> values;  // componentCount per epoch
-  std::vector<int> lines;
-};
 
 // Reads an observation file of access `accessNumber`, whose type is
 // `obsType`, as scenario_prediction writes it. Throws DataFileError naming
@@ -263,6 +286,11 @@ ObservationRows readOdObservationFile(std::string_view fileName, int obsType, in
 // to the context's console.
 void runOrbitDetermination(RunContext& context, const RunFolders& folders);
 void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors);
+// The same with the observations given in memory (see
+// TYPE_ODSCENARIO::givenObservations): the settings' observation files are
+// not read.
+void runOrbitDetermination(RunContext& context, const RunFolders& folders, std::ostream& errors,
+                           const std::vector<GivenObservations>& observations);
 // The same in the command line's folders (files/input/, files/output/).
 void runOrbitDetermination(RunContext& context = defaultRunContext());
 
