@@ -256,6 +256,18 @@ def read_tle(path):
     return Catalogue(core, warnings)
 
 
+def _catalogue_times(times, since_epoch, routine):
+    """The times of a catalogue call as the library takes them: (array, True)
+    for MJDs (UTC) when since_epoch is None, else (days since each object's
+    epoch, False) from times in "days" or "minutes"."""
+    if since_epoch is None:
+        return np.atleast_1d(_mjd_array(times)), True
+    if since_epoch in ("days", "minutes"):
+        t = np.atleast_1d(np.asarray(times, dtype=np.float64))
+        return (t / 1440.0 if since_epoch == "minutes" else t), False
+    raise ArgumentError(f"since_epoch must be None, 'days' or 'minutes', not {since_epoch!r}", 16, routine)
+
+
 def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None, data=None, out=None):
     """SGP4/SDP4 states of every object of a catalogue at every time.
 
@@ -286,16 +298,7 @@ def sgp4(catalogue, times, frame="TEME", gravity=72, threads=1, since_epoch=None
         catalogue = Catalogue.from_text(text) if "\n" in text else read_tle(text)
     if not isinstance(catalogue, Catalogue):
         raise ArgumentError("catalogue must be a kesta.Catalogue, a file name or TLE text", 16, "kesta.sgp4")
-    if since_epoch is None:
-        t = np.atleast_1d(_mjd_array(times))
-        mjd = True
-    elif since_epoch in ("days", "minutes"):
-        t = np.atleast_1d(np.asarray(times, dtype=np.float64))
-        if since_epoch == "minutes":
-            t = t / 1440.0
-        mjd = False
-    else:
-        raise ArgumentError(f"since_epoch must be None, 'days' or 'minutes', not {since_epoch!r}", 16, "kesta.sgp4")
+    t, mjd = _catalogue_times(times, since_epoch, "kesta.sgp4")
     out_states, out_status = (None, None) if out is None else out
     return _kesta.sgp4(_data(data) if str(frame).upper() == "J2000" else _lazy_data(data), catalogue._core, t, mjd,
                        str(frame), int(gravity), int(threads), out_states, out_status)

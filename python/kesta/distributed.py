@@ -243,17 +243,7 @@ def sgp4(client, catalogue, times, *, chunk=500, frame="TEME", gravity=72, since
     if not isinstance(catalogue, kesta.Catalogue):
         raise ArgumentError("catalogue must be a kesta.Catalogue, a file name or TLE text", 16,
                             "kesta.distributed.sgp4")
-    if since_epoch is None:
-        t = np.atleast_1d(kesta._mjd_array(times))
-        mjd = True
-    elif since_epoch in ("days", "minutes"):
-        t = np.atleast_1d(np.asarray(times, dtype=np.float64))
-        if since_epoch == "minutes":
-            t = t / 1440.0
-        mjd = False
-    else:
-        raise ArgumentError(f"since_epoch must be None, 'days' or 'minutes', not {since_epoch!r}", 16,
-                            "kesta.distributed.sgp4")
+    t, mjd = kesta._catalogue_times(times, since_epoch, "kesta.distributed.sgp4")
     t = np.ascontiguousarray(t, dtype=np.float64).reshape(-1)
     lines = catalogue.lines()
     directory = _directory_of(data)
